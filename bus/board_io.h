@@ -1,0 +1,10 @@
+// The main board's I/O registers and the calendar chip.
+#pragma once
+#include <cstdint>
+#include "core/input_state.h"
+
+uint8_t board_io_read(uint32_t address);
+void board_io_write(uint32_t address, uint8_t value);
+void set_inputs(const input_state& input);
+void board_io_reset(int board_type);
+uint64_t calendar_now();

@@ -1,0 +1,8 @@
+// Accesses to null pages: devices, logged memory in verify mode, all ones elsewhere.
+#pragma once
+#include <cstdint>
+
+uint8_t slow_read8(uint32_t address);
+uint16_t slow_read16(uint32_t address);
+void slow_write8(uint32_t address, uint8_t value);
+void slow_write16(uint32_t address, uint16_t value);

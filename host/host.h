@@ -1,0 +1,13 @@
+// The output layer: window or headless, recording pipe, WAV file, mute.
+#pragma once
+#include <cstdint>
+#include "core/input_state.h"
+#include "sound/audio_frame.h"
+
+void host_preinit();
+int host_init(const char* title, int scale, int fullscreen, int headless, const char* record_path);
+void set_mute();
+int wav_open(const char* path);
+int host_present(const uint32_t* frame, input_state* input);
+void host_audio(const audio_frame* frames, int n);
+void host_shutdown();

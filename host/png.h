@@ -1,0 +1,5 @@
+// Our own PNG writer: stored deflate blocks, no compression library.
+#pragma once
+#include <cstdint>
+
+int write_png(const char* path, const uint32_t* pixels, int width, int height);

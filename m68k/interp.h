@@ -1,0 +1,43 @@
+// Our 68000 interpreter core: one instance, 68000 model, 24-bit addresses.
+// The memory callbacks at the end are defined by whoever links the core (the bridge, or a test).
+#pragma once
+#include <cstdint>
+
+constexpr int interp_cpu_68000 = 1;
+
+// Register numbers of interp_get_reg / interp_set_reg.
+enum {
+    interp_reg_d0 = 0,
+    interp_reg_a0 = 8,
+    interp_reg_pc = 16,
+    interp_reg_sr = 17,
+    interp_reg_usp = 19,
+    interp_reg_ssp = 20,
+};
+
+void interp_init();
+void interp_set_cpu_type(int type);
+uint32_t interp_get_reg(int reg);
+void interp_set_reg(int reg, uint32_t value);
+int interp_execute(int cycles);
+void interp_end_slice();
+void interp_set_irq(int level);
+int interp_is_stopped();
+void interp_set_stopped();
+void interp_clear_stopped();
+// Writes one line of text for the instruction at address; returns the instruction's length in bytes.
+unsigned interp_disassemble(char* buffer, uint32_t address, int cpu_type);
+
+uint32_t cb_read8(uint32_t address);
+uint32_t cb_read16(uint32_t address);
+uint32_t cb_read32(uint32_t address);
+void cb_write8(uint32_t address, uint32_t value);
+void cb_write16(uint32_t address, uint32_t value);
+void cb_write32(uint32_t address, uint32_t value);
+uint32_t cb_fetch16(uint32_t address);
+uint32_t cb_fetch32(uint32_t address);
+uint32_t cb_read_pcrel8(uint32_t address);
+uint32_t cb_read_pcrel16(uint32_t address);
+uint32_t cb_read_pcrel32(uint32_t address);
+uint32_t cb_read_disasm16(uint32_t address);
+uint32_t cb_read_disasm32(uint32_t address);

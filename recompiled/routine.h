@@ -1,0 +1,14 @@
+// What every recompiled routine and the executor share: the entry table and the support functions.
+#pragma once
+#include <cstdint>
+
+using routine_fn = void (*)();
+
+struct entry_record {
+    uint32_t address;
+    routine_fn routine;
+};
+
+[[noreturn]] void fatal_bad_entry(uint32_t pc);
+void set_sr(uint16_t sr);
+void raise_exception(uint32_t vector, uint32_t return_pc);

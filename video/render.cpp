@@ -1,0 +1,4 @@
+// Placeholder.
+#include "video/render.h"
+
+void render_line(int, uint32_t*) {}
