@@ -1,10 +1,52 @@
-// Placeholder: headless only.
 #include "host/host.h"
 
+#include <cstdio>
+
+#include "host/audio_out.h"
+#include "host/host_state.h"
+#include "host/record_pipe.h"
+#include "host/wav.h"
+#include "host/window.h"
+
+host_record host_state;
+
 void host_preinit() {}
-int host_init(const char*, int, int, int, const char*) { return 0; }
-void set_mute() {}
-int wav_open(const char*) { return 0; }
-int host_present(const uint32_t*, input_state*) { return 1; }
-void host_audio(const audio_frame*, int) {}
-void host_shutdown() {}
+
+int host_init(const char* title, int scale, int fullscreen, int headless, const char* record_path) {
+    host_state.headless = headless ? 1 : 0;
+    if (record_path && record_start(record_path) != 0) {
+        fprintf(stderr, "error: cannot start ffmpeg for --record\n");
+        return -1;
+    }
+    if (host_state.headless) return 0;
+    if (sdl_init(title, scale, fullscreen) != 0) {
+        // The run ends here without a shutdown: take the window's leftovers and the encoder with it.
+        sdl_shutdown();
+        record_abort();
+        return -1;
+    }
+    return 0;
+}
+
+void set_mute() { host_state.mute = 1; }
+
+int host_present(const uint32_t* frame, input_state* input) {
+    if (frame) record_write(frame);
+    if (host_state.headless) return 1;
+    return sdl_frame(frame, input);
+}
+
+void host_audio(const audio_frame* frames, int n) {
+    wav_append(frames, n);
+    if (!host_state.headless && !host_state.mute) sdl_queue_audio(frames, n);
+}
+
+int host_shutdown() {
+    int result = 0;
+    if (record_finish() != 0) result = -1;
+    if (wav_finish() != 0) result = -1;
+    if (!host_state.headless) sdl_shutdown();
+    // Back to the start state, so that a later run in the same process begins clean.
+    host_state = host_record{};
+    return result;
+}

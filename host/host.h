@@ -10,4 +10,5 @@ void set_mute();
 int wav_open(const char* path);
 int host_present(const uint32_t* frame, input_state* input);
 void host_audio(const audio_frame* frames, int n);
-void host_shutdown();
+// 0, or -1 when the recording or the WAV file turned out incomplete (its error line is printed).
+int host_shutdown();
