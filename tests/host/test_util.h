@@ -1,0 +1,143 @@
+// Small helpers shared by the host tests: temporary folders, files, child processes, Xvfb.
+#pragma once
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+inline std::string make_temp_dir() {
+    char tmpl[] = "/tmp/quarvex-host-XXXXXX";
+    char* d = mkdtemp(tmpl);
+    return d ? std::string(d) : std::string();
+}
+
+inline void remove_tree(const std::string& dir) {
+    if (dir.rfind("/tmp/quarvex-host-", 0) != 0) return;
+    std::string cmd = "rm -rf '" + dir + "'";
+    int r = system(cmd.c_str());
+    (void)r;
+}
+
+inline std::string read_file(const std::string& path) {
+    std::string s;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return s;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+inline bool write_file(const std::string& path, const std::string& data, mode_t mode = 0644) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok &= fclose(f) == 0;
+    chmod(path.c_str(), mode);
+    return ok;
+}
+
+inline bool file_exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Runs argv (searched on PATH) without a shell; returns its exit status, -1 if it could not run.
+// Standard output is collected into *out when given.
+inline int run_program(const std::vector<std::string>& args, std::string* out = nullptr) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        int devnull = open("/dev/null", O_RDONLY);
+        if (devnull >= 0) dup2(devnull, 0);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0 && out) out->append(buf, size_t(n));
+    close(fds[0]);
+    int st;
+    while (waitpid(pid, &st, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+inline bool program_on_path(const char* name) {
+    const char* path = getenv("PATH");
+    std::string p = path ? path : "";
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t end = p.find(':', start);
+        if (end == std::string::npos) end = p.size();
+        std::string cand = p.substr(start, end - start) + "/" + name;
+        if (access(cand.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// An X server of our own, on a display number it picks itself.
+struct xvfb_server {
+    pid_t pid = 0;
+    std::string display;
+
+    bool start(const char* screen = "1920x1080x24") {
+        if (!program_on_path("Xvfb")) return false;
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid = fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+            close(fds[0]);
+            int devnull = open("/dev/null", O_RDWR);
+            if (devnull >= 0) {
+                dup2(devnull, 0);
+                dup2(devnull, 2);
+            }
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+                   "-noreset", (char*)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes the display number once it accepts connections.
+        std::string num;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') num += c;
+        close(fds[0]);
+        if (num.empty()) {
+            stop();
+            return false;
+        }
+        display = ":" + num;
+        setenv("DISPLAY", display.c_str(), 1);
+        return true;
+    }
+
+    void stop() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = 0;
+    }
+    ~xvfb_server() { stop(); }
+};
