@@ -15,6 +15,7 @@ struct bus_config {
 };
 
 extern page_table_record page_table;
+extern bus_config bus_setup;  // the record bus_init was given
 extern uint8_t work_ram[65536];
 extern uint8_t backup_ram[65536];
 extern uint8_t vector_page[65536];

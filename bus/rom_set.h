@@ -3,6 +3,14 @@
 #include <cstdint>
 #include "bus/game_descriptor.h"
 
+constexpr uint64_t system_rom_bytes = 131072;
+constexpr uint64_t system_fix_bytes = 131072;
+constexpr uint64_t system_sound_bytes = 131072;
+constexpr uint64_t shrink_rom_bytes = 65536;
+
+// The whole file directory/name (the joined path cut to 1,023 characters), or null. A file that cannot
+// be opened gets "error: cannot open %s\n"; one that opens but cannot be read whole (a directory, a
+// short read) yields null with no line.
 uint8_t* read_rom_file(const char* directory, const char* name, uint64_t* size_out);
 void swap_bytes16(uint8_t* buffer, uint64_t count);
 uint8_t* load_prom(const char* directory, const game_descriptor& game);
@@ -30,5 +38,10 @@ struct rom_set {
 };
 
 // The start-up's loading sequence with its checks and messages: 0 when the set is complete, else 1.
+// A null bios_path means the ROM path, a null bios_file "bios-e.rom". On failure every image read so
+// far is freed again and the set is left all null.
 int load_rom_set(const char* rom_path, const char* bios_path, const char* bios_file,
                  const game_descriptor& game, rom_set* set);
+
+// Frees every image still held by the set and nulls it (free_rom_set on a freed set does nothing).
+void free_rom_set(rom_set* set);
