@@ -1,0 +1,137 @@
+// The window on an X server of our own (Xvfb, 1920 x 1080); skipped when Xvfb is not installed.
+#include <gtest/gtest.h>
+
+#include <SDL_syswm.h>
+#include <vector>
+
+#include "host/host.h"
+#include "host/host_state.h"
+#include "host/window.h"
+#include "tests/host/test_util.h"
+
+namespace {
+
+struct xvfb_window : testing::Test {
+    xvfb_server x;
+    void SetUp() override {
+        if (!x.start()) GTEST_SKIP() << "Xvfb is not available, window tests skipped";
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        host_state = host_record{};
+    }
+    void TearDown() override { unsetenv("VT_WINDOW_TRACE"); }
+
+    static std::vector<std::string> window_lines(const std::string& log) {
+        std::vector<std::string> out;
+        size_t p = 0;
+        while ((p = log.find("[window]", p)) != std::string::npos) {
+            size_t e = log.find('\n', p);
+            out.push_back(log.substr(p, e - p + 1));
+            p = e;
+        }
+        return out;
+    }
+};
+
+TEST_F(xvfb_window, trace_line_for_each_window_mode) {
+    const struct {
+        int scale, fullscreen;
+        const char* line;
+    } cases[] = {
+        {3, 0, "[window] output 960x672 dst 0,0 960x672 fullscreen=0\n"},
+        {2, 0, "[window] output 640x448 dst 0,0 640x448 fullscreen=0\n"},
+        {3, 1, "[window] output 1920x1080 dst 240,0 1440x1080 fullscreen=1\n"},
+    };
+    std::vector<uint32_t> frame(320 * 224, 0xFF204060u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        setenv("VT_WINDOW_TRACE", "1", 1);
+        testing::internal::CaptureStderr();
+        int r = host_init("quarvex test", c.scale, c.fullscreen, 0, nullptr);
+        input_state in = {};
+        for (int k = 0; k < 3 && r == 0; k++) EXPECT_EQ(host_present(frame.data(), &in), 1);
+        EXPECT_EQ(host_shutdown(), 0);
+        std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(r, 0) << log;
+        EXPECT_EQ(window_lines(log), std::vector<std::string>{c.line}) << log;
+    }
+}
+
+TEST_F(xvfb_window, no_trace_without_the_variable) {
+    std::vector<uint32_t> frame(320 * 224);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(sdl_init("quarvex test", 1, 0), 0);
+    input_state in = {};
+    sdl_frame(frame.data(), &in);
+    sdl_shutdown();
+    EXPECT_TRUE(window_lines(testing::internal::GetCapturedStderr()).empty());
+}
+
+// Keys typed into the window with xdotool reach the input; F11 toggles fullscreen; Escape quits.
+TEST_F(xvfb_window, xdotool_keys_reach_the_input) {
+    if (!program_on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(host_init("quarvex keys", 1, 0, 0, nullptr), 0);
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(host_state.window, &wm));
+    std::string id = std::to_string((unsigned long)wm.info.x11.window);
+    input_state in = {};
+    host_present(nullptr, &in);
+    ASSERT_EQ(run_program({"xdotool", "windowfocus", "--sync", id}), 0);
+
+    auto poll_until = [&](auto done) {
+        for (int k = 0; k < 120; k++) {
+            in = {};
+            if (host_present(nullptr, &in) == 0) return false;
+            if (done()) return true;
+        }
+        return false;
+    };
+    const struct {
+        const char* key;
+        size_t byte;
+        uint8_t value;
+    } cases[] = {{"z", 0, 0x10}, {"Up", 0, 0x01}, {"v", 0, 0x80}, {"1", 2, 1}, {"5", 6, 1}, {"F2", 9, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_EQ(run_program({"xdotool", "keydown", c.key}), 0);
+        EXPECT_TRUE(poll_until([&] { return reinterpret_cast<const uint8_t*>(&in)[c.byte] == c.value; }));
+        ASSERT_EQ(run_program({"xdotool", "keyup", c.key}), 0);
+        EXPECT_TRUE(poll_until([&] { return reinterpret_cast<const uint8_t*>(&in)[c.byte] == 0; }));
+    }
+    ASSERT_EQ(run_program({"xdotool", "key", "F11"}), 0);
+    EXPECT_TRUE(poll_until([&] { return host_state.fullscreen == 1; }));
+    ASSERT_EQ(run_program({"xdotool", "key", "F11"}), 0);
+    EXPECT_TRUE(poll_until([&] { return host_state.fullscreen == 0; }));
+
+    ASSERT_EQ(run_program({"xdotool", "key", "Escape"}), 0);
+    int answer = 1;
+    for (int k = 0; k < 120 && answer; k++) answer = host_present(nullptr, &in);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(host_shutdown(), 0);
+}
+
+// With a window and an audio device, --mute keeps sound off the device but not out of the WAV file.
+TEST_F(xvfb_window, mute_changes_the_device_not_the_wav) {
+    std::string dir = make_temp_dir();
+    std::vector<audio_frame> batch(938);
+    for (size_t i = 0; i < batch.size(); i++) batch[i] = {int16_t(i), int16_t(-int(i))};
+    std::string files[2];
+    for (int mute = 0; mute < 2; mute++) {
+        ASSERT_EQ(host_init("quarvex audio", 1, 0, 0, nullptr), 0);
+        if (mute) set_mute();
+        std::string path = dir + "/" + std::to_string(mute) + ".wav";
+        ASSERT_EQ(wav_open(path.c_str()), 0);
+        for (int k = 0; k < 10; k++) host_audio(batch.data(), 938);
+        if (host_state.audio_device) {
+            EXPECT_EQ(host_state.audio_frames_fed, mute ? 0 : 9380);
+        }
+        EXPECT_EQ(host_shutdown(), 0);
+        files[mute] = read_file(path);
+    }
+    EXPECT_EQ(files[0].size(), 44u + 9380 * 4);
+    EXPECT_EQ(files[0], files[1]);
+    remove_tree(dir);
+}
+
+}  // namespace
