@@ -616,7 +616,7 @@ void op_tas(uint32_t op) {
     uint32_t d = rd<1>(a);
     set_logic<1>(d);
     wr<1>(a, d | 0x80);
-    cyc += 14 + ea_time<1>(m);
+    cyc += 10 + ea_time<1>(m);
 }
 
 void op_scc(uint32_t op) {
@@ -787,8 +787,10 @@ void op_trapv(uint32_t) {
 void op_link(uint32_t op) {
     int r = op & 7;
     int32_t disp = int16_t(fetch16());
+    // LINK A7 pushes the stack pointer as it was before the push.
+    uint32_t old = R[8 + r];
     R[15] -= 4;
-    wr<4>(R[15], R[8 + r]);
+    wr<4>(R[15], old);
     R[8 + r] = R[15];
     R[15] += uint32_t(disp);
     cyc += 16;
@@ -915,7 +917,10 @@ void op_chk(uint32_t op) {
     fv = fc = 0;
     if (v < 0 || v > bound) {
         fn = v < 0;
-        cyc += 40 + ea_time<2>(m);
+        // The chip compares with the bound first, then with 0; the second test costs 2 more.
+        uint32_t diff = uint32_t(v - bound) & 0xFFFF;
+        bool above = diff != 0 && diff < 0x8000;
+        cyc += (v < 0 && !above ? 40 : 38) + ea_time<2>(m);
         exception(6, pc);
         return;
     }
@@ -940,6 +945,8 @@ void op_bit(uint32_t op) {
     }
     uint32_t b = 1u << (bitno & 7);
     cyc += (dynamic ? (K == 0 ? 4 : 8) : (K == 0 ? 8 : 12)) + ea_time<1>(m);
+    // BTST Dn,#imm takes 10 on the chip, not 4 + 4.
+    if (K == 0 && m == 11) cyc += 2;
     if (K == 0) {
         fz = (read_ea<1>(m, r) & b) == 0;
         return;

@@ -1,0 +1,248 @@
+// Runs the single-instruction vectors of ../shared/m68000-tests/ through the interpreter and
+// compares registers, SR, PC, RAM and cycle counts with the recorded real-chip results.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "m68k/interp.h"
+#include "tests/m68k/flat_ram.h"
+#include "tests/m68k/vector_excuses.h"
+
+namespace {
+
+std::string vectors_dir() {
+    const char* shared = std::getenv("QUARVEX_SHARED");
+    std::string dir = shared ? std::string(shared) + "/m68000-tests" : std::string(QUARVEX_SOURCE_DIR "/../shared/m68000-tests");
+    return dir;
+}
+
+bool read_file(const std::string& path, std::vector<uint8_t>& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fseek(f, 0, SEEK_END);
+    long n = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    out.resize(size_t(n));
+    bool ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+    std::fclose(f);
+    return ok;
+}
+
+struct reader {
+    const std::vector<uint8_t>& d;
+    size_t p;
+    uint32_t u32() {
+        uint32_t v = uint32_t(d[p]) | uint32_t(d[p + 1]) << 8 | uint32_t(d[p + 2]) << 16 | uint32_t(d[p + 3]) << 24;
+        p += 4;
+        return v;
+    }
+    uint16_t u16() {
+        uint16_t v = uint16_t(d[p] | d[p + 1] << 8);
+        p += 2;
+        return v;
+    }
+    uint8_t u8() { return d[p++]; }
+};
+
+void read_state(reader& r, cpu_snapshot& s) {
+    size_t start = r.p;
+    uint32_t len = r.u32();
+    r.u32();  // magic
+    for (uint32_t& x : s.reg) x = r.u32();
+    s.prefetch[0] = r.u32();
+    s.prefetch[1] = r.u32();
+    uint32_t n = r.u32();
+    s.ram.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t a = r.u32();
+        uint16_t w = r.u16();
+        s.ram.push_back({a, w});
+    }
+    r.p = start + len;
+}
+
+bool read_vector(reader& r, test_vector& v) {
+    size_t start = r.p;
+    uint32_t len = r.u32();
+    if (r.u32() != 0xABC12367) return false;
+    size_t name_start = r.p;
+    uint32_t name_len = r.u32();
+    r.u32();
+    uint32_t l = r.u32();
+    v.name.assign(reinterpret_cast<const char*>(&r.d[r.p]), l);
+    r.p = name_start + name_len;
+    read_state(r, v.initial);
+    read_state(r, v.final);
+    r.u32();
+    r.u32();
+    v.cycles = r.u32();
+    uint32_t nt = r.u32();
+    v.address_error = false;
+    for (uint32_t i = 0; i < nt; ++i) {
+        uint8_t kind = r.u8();
+        r.u32();
+        if (kind == 0) continue;
+        for (int k = 0; k < 5; ++k) r.u32();
+        if (kind == 4 || kind == 5) v.address_error = true;
+    }
+    r.p = start + len;
+    return true;
+}
+
+// The registers as the vector lists them: D0-D7, A0-A6, USP, SSP, SR, PC.
+void load_state(const cpu_snapshot& s, std::vector<uint32_t>& dirty) {
+    for (const ram_word& w : s.ram) {
+        flat_ram[w.address & 0xFFFFFF] = uint8_t(w.value >> 8);
+        flat_ram[(w.address + 1) & 0xFFFFFF] = uint8_t(w.value);
+        dirty.push_back(w.address & 0xFFFFFF);
+    }
+    uint32_t pc = s.reg[18] - 4;
+    ram_write16(pc, s.prefetch[0]);
+    ram_write16(pc + 2, s.prefetch[1]);
+    dirty.push_back(pc & 0xFFFFFF);
+    dirty.push_back((pc + 2) & 0xFFFFFF);
+    interp_set_reg(interp_reg_sr, s.reg[17]);
+    for (int i = 0; i < 15; ++i) interp_set_reg(i, s.reg[i]);
+    interp_set_reg(interp_reg_usp, s.reg[15]);
+    interp_set_reg(interp_reg_ssp, s.reg[16]);
+    interp_set_reg(interp_reg_pc, pc);
+    interp_clear_stopped();
+    interp_set_irq(0);
+}
+
+void take_state(cpu_snapshot& s) {
+    for (int i = 0; i < 15; ++i) s.reg[i] = interp_get_reg(i);
+    s.reg[15] = interp_get_reg(interp_reg_usp);
+    s.reg[16] = interp_get_reg(interp_reg_ssp);
+    s.reg[17] = interp_get_reg(interp_reg_sr);
+    s.reg[18] = interp_get_reg(interp_reg_pc) + 4;
+}
+
+const char* const reg_names[19] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "A0",  "A1",
+                                   "A2", "A3", "A4", "A5", "A6", "USP", "SSP", "SR", "PC"};
+
+class vectors : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(vectors, file) {
+    std::string dir = vectors_dir();
+    std::string path = dir + "/" + GetParam() + ".json.bin";
+    std::vector<uint8_t> data;
+    if (!read_file(path, data)) GTEST_SKIP() << "no vector file " << path << " (m68000-tests folder absent?)";
+    reader r{data, 0};
+    ASSERT_EQ(r.u32(), 0x1A3F5D71u);
+    uint32_t count = r.u32();
+    interp_init();
+    interp_set_cpu_type(interp_cpu_68000);
+    int passed = 0, failed = 0, skipped = 0, cycles_same = 0, cycles_compared = 0, cycles_excused = 0;
+    int reported = 0;
+    std::vector<uint32_t> dirty;
+    test_vector v;
+    for (uint32_t i = 0; i < count; ++i) {
+        ASSERT_TRUE(read_vector(r, v));
+        if (v.address_error) {
+            ++skipped;
+            continue;
+        }
+        dirty.clear();
+        bus_log.clear();
+        bus_logging = true;
+        load_state(v.initial, dirty);
+        int used = interp_execute(1);
+        bus_logging = false;
+        cpu_snapshot got;
+        take_state(got);
+
+        cpu_snapshot want = v.final;
+        excuse_result ex = apply_excuses(GetParam(), v, want, bus_log);
+
+        std::string diff;
+        char line[160];
+        for (int k = 0; k < 19; ++k) {
+            uint32_t g = got.reg[k], w = want.reg[k];
+            if (k == 17) {
+                g &= ~ex.sr_ignore;
+                w &= ~ex.sr_ignore;
+            }
+            if (k == ex.reg_ignore_index) {
+                g &= ~ex.reg_ignore;
+                w &= ~ex.reg_ignore;
+            }
+            if (g != w) {
+                std::snprintf(line, sizeof line, " %s=%08X want %08X", reg_names[k], got.reg[k], want.reg[k]);
+                diff += line;
+            }
+        }
+        for (const ram_word& w : want.ram) {
+            uint32_t a = w.address & 0xFFFFFF;
+            uint32_t g = uint32_t(flat_ram[a]) << 8 | flat_ram[(a + 1) & 0xFFFFFF];
+            uint32_t ignore = ex.ram_ignore_address == a ? ex.ram_ignore : 0;
+            if ((g & ~ignore) != (w.value & ~ignore)) {
+                std::snprintf(line, sizeof line, " [%06X]=%04X want %04X", a, g, w.value);
+                diff += line;
+            }
+        }
+        bool cycles_ok = true;
+        if (ex.cycles_excused) {
+            ++cycles_excused;
+        } else {
+            ++cycles_compared;
+            if (used == int(v.cycles))
+                ++cycles_same;
+            else
+                cycles_ok = false;
+        }
+        if (!cycles_ok) {
+            std::snprintf(line, sizeof line, " cycles=%d want %u", used, v.cycles);
+            diff += line;
+        }
+        if (diff.empty()) {
+            ++passed;
+        } else {
+            ++failed;
+            if (reported++ < 8) ADD_FAILURE() << v.name << ":" << diff;
+        }
+        for (const bus_event& e : bus_log)
+            if (e.is_write) dirty.push_back(e.address);
+        for (uint32_t a : dirty) {
+            flat_ram[a & 0xFFFFFF] = 0;
+            flat_ram[(a + 1) & 0xFFFFFF] = 0;
+        }
+    }
+    std::printf("[vectors] %-16s %4d passed, %3d failed, %3d skipped (address error); cycles agree %d/%d (%d excused)\n",
+                GetParam(), passed, failed, skipped, cycles_same, cycles_compared, cycles_excused);
+    EXPECT_EQ(failed, 0);
+}
+
+const char* const files[] = {
+    "ABCD",      "ADD.b",      "ADD.l",     "ADD.w",     "ADDA.l",    "ADDA.w",      "ADDX.b",   "ADDX.l",
+    "ADDX.w",    "AND.b",      "AND.l",     "AND.w",     "ANDItoCCR", "ANDItoSR",    "ASL.b",    "ASL.l",
+    "ASL.w",     "ASR.b",      "ASR.l",     "ASR.w",     "BCHG",      "BCLR",        "BSET",     "BSR",
+    "BTST",      "Bcc",        "CHK",       "CLR.b",     "CLR.l",     "CLR.w",       "CMP.b",    "CMP.l",
+    "CMP.w",     "CMPA.l",     "CMPA.w",    "DBcc",      "DIVS",      "DIVU",        "EOR.b",    "EOR.l",
+    "EOR.w",     "EORItoCCR",  "EORItoSR",  "EXG",       "EXT.l",     "EXT.w",       "ILLEGAL_LINEA", "ILLEGAL_LINEF",
+    "JMP",       "JSR",        "LEA",       "LINK",      "LSL.b",     "LSL.l",       "LSL.w",    "LSR.b",
+    "LSR.l",     "LSR.w",      "MOVE.b",    "MOVE.l",    "MOVE.q",    "MOVE.w",      "MOVEA.l",  "MOVEA.w",
+    "MOVEM.l",   "MOVEM.w",    "MOVEP.l",   "MOVEP.w",   "MOVEfromSR", "MOVEfromUSP", "MOVEtoCCR", "MOVEtoSR",
+    "MOVEtoUSP", "MULS",       "MULU",      "NBCD",      "NEG.b",     "NEG.l",       "NEG.w",    "NEGX.b",
+    "NEGX.l",    "NEGX.w",     "NOP",       "NOT.b",     "NOT.l",     "NOT.w",       "OR.b",     "OR.l",
+    "OR.w",      "ORItoCCR",   "ORItoSR",   "PEA",       "RESET",     "ROL.b",       "ROL.l",    "ROL.w",
+    "ROR.b",     "ROR.l",      "ROR.w",     "ROXL.b",    "ROXL.l",    "ROXL.w",      "ROXR.b",   "ROXR.l",
+    "ROXR.w",    "RTE",        "RTR",       "RTS",       "SBCD",      "STOP",        "SUB.b",    "SUB.l",
+    "SUB.w",     "SUBA.l",     "SUBA.w",    "SUBX.b",    "SUBX.l",    "SUBX.w",      "SWAP",     "Scc",
+    "TAS",       "TRAP",       "TRAPV",     "TST.b",     "TST.l",     "TST.w",       "UNLINK",
+};
+
+std::string test_name(const ::testing::TestParamInfo<const char*>& info) {
+    std::string s = info.param;
+    for (char& c : s)
+        if (c == '.') c = '_';
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(m68000, vectors, ::testing::ValuesIn(files), test_name);
+
+}  // namespace
