@@ -156,6 +156,20 @@ TEST(record, missing_ffmpeg_fails_cleanly) {
     remove_tree(dir);
 }
 
+TEST(record, window_failure_ends_the_encoder) {
+    stand_in fake;
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DISPLAY", ":65000", 1);  // no such X server
+    testing::internal::CaptureStderr();
+    int r = host_init("t", 3, 0, 0, "w.mp4");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(err.rfind("error: SDL_Init: ", 0), 0u) << err;
+    EXPECT_TRUE(no_child_left());
+    EXPECT_EQ(host_state.record_pipe, -1);
+    EXPECT_EQ(host_state.window, nullptr);
+}
+
 TEST(record, real_ffmpeg_makes_h264_640x448) {
     if (!program_on_path("ffmpeg") || !program_on_path("ffprobe")) GTEST_SKIP() << "ffmpeg or ffprobe missing";
     std::string dir = make_temp_dir();
