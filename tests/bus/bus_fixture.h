@@ -33,13 +33,21 @@ inline void cpu_write8(uint32_t address, uint8_t value) {
 
 class bus_fixture : public testing::Test {
    protected:
-    std::vector<uint8_t> prom;
+    std::vector<uint8_t>& prom = shared_prom();
     std::vector<uint8_t> system_rom;
+
+    // Made once: every map test reads the same 5 MB, or its start.
+    static std::vector<uint8_t>& shared_prom() {
+        static std::vector<uint8_t> image = [] {
+            std::vector<uint8_t> bytes(0x500000);
+            for (uint64_t i = 0; i < bytes.size(); i++) bytes[i] = prom_byte(i);
+            return bytes;
+        }();
+        return image;
+    }
 
     void build(uint64_t prom_size, uint32_t has_backup_ram = 1) {
         reset_fakes();
-        prom.resize(prom_size);
-        for (uint64_t i = 0; i < prom_size; i++) prom[i] = prom_byte(i);
         system_rom.resize(131072);
         for (uint64_t i = 0; i < system_rom.size(); i++)
             system_rom[i] = static_cast<uint8_t>(0x5A ^ (i * 3 + (i >> 16)));

@@ -231,7 +231,6 @@ TEST(SwapBytes16, LastOddByteStays) {
 TEST(LoadProm, ShortFirstFileOfTheGame) {
     temp_dir dir;
     write_rom(dir.path, "417-p1.p1", 0x0FFFFF);
-    write_rom(dir.path, "417-p2.ep1", 0x400000);
     stderr_capture err;
     EXPECT_EQ(load_prom(dir.path.c_str(), korvad_descriptor), nullptr);
     EXPECT_EQ(err.take(), "error: 417-p1.p1 is smaller than the layout expects\n");

@@ -25,15 +25,22 @@ struct temp_dir {
 };
 
 // The byte a made-up ROM file holds at an offset: different in every file and at every nearby offset.
-inline uint8_t pattern_byte(const std::string& name, uint64_t offset) {
+inline uint8_t name_seed(const std::string& name) {
     uint8_t seed = 0;
     for (char c : name) seed = static_cast<uint8_t>(seed * 31 + static_cast<uint8_t>(c));
+    return seed;
+}
+inline uint8_t pattern_byte(uint8_t seed, uint64_t offset) {
     return static_cast<uint8_t>(seed + offset * 7 + (offset >> 8) * 13 + (offset >> 16) * 29);
+}
+inline uint8_t pattern_byte(const std::string& name, uint64_t offset) {
+    return pattern_byte(name_seed(name), offset);
 }
 
 inline void write_rom(const std::string& dir, const std::string& name, uint64_t size) {
     std::vector<uint8_t> bytes(size);
-    for (uint64_t i = 0; i < size; i++) bytes[i] = pattern_byte(name, i);
+    uint8_t seed = name_seed(name);
+    for (uint64_t i = 0; i < size; i++) bytes[i] = pattern_byte(seed, i);
     FILE* file = std::fopen((dir + "/" + name).c_str(), "wb");
     if (!file) return;
     if (size) std::fwrite(bytes.data(), 1, size, file);
