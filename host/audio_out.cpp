@@ -13,7 +13,8 @@ uint32_t audio_trim_to(double r) { return uint32_t(0.08 * r); }
 uint32_t audio_start_at(double r) { return uint32_t(0.06 * r); }
 
 static uint32_t device_frame_bytes() {
-    return uint32_t(SDL_AUDIO_BITSIZE(host_state.audio_obtained.format) / 8) * host_state.audio_obtained.channels;
+    return uint32_t(SDL_AUDIO_BITSIZE(host_state.audio_obtained.format) / 8) *
+           host_state.audio_obtained.channels;
 }
 
 static double device_rate() { return double(host_state.audio_obtained.freq) * device_frame_bytes(); }
@@ -31,9 +32,10 @@ void sdl_audio_init() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         fprintf(stderr, "warning: no sound: %s\n", SDL_GetError());
     } else {
-        SDL_AudioDeviceID dev = SDL_OpenAudioDevice(
-            nullptr, 0, &want, &host_state.audio_obtained,
-            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        SDL_AudioDeviceID dev =
+            SDL_OpenAudioDevice(nullptr, 0, &want, &host_state.audio_obtained,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE |
+                                    SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
         if (dev == 0) {
             fprintf(stderr, "warning: no sound: %s\n", SDL_GetError());
         } else {

@@ -28,13 +28,13 @@ struct host_record {
     SDL_Window* window;
 
     // Beyond the window and device: what shutdown needs to report failures.
-    pid_t record_pid;          // the encoder, 0 when none
-    int32_t record_failed;     // a frame could not be written to the encoder
+    pid_t record_pid;       // the encoder, 0 when none
+    int32_t record_failed;  // a frame could not be written to the encoder
     const char* record_path;
     const char* wav_path;
-    int32_t wav_failed;        // a write to the WAV file failed; the rest is not appended
-    int32_t wav_full;          // the 32-bit sizes are used up
-    int32_t sdl_started;       // SDL_Init succeeded, so sdl_shutdown calls SDL_Quit
+    int32_t wav_failed;   // a write to the WAV file failed; the rest is not appended
+    int32_t wav_full;     // the 32-bit sizes are used up
+    int32_t sdl_started;  // SDL_Init succeeded, so sdl_shutdown calls SDL_Quit
 
     // The newest audio put on the device, kept so that a trimmed queue can be refilled with it.
     uint8_t* audio_history;

@@ -17,11 +17,23 @@ static std::string record_url;
 int record_start(const char* path) {
     // "file:" keeps a path beginning with '-' or holding ':' from being read as an option or protocol.
     record_url = std::string("file:") + path;
-    const char* argv[] = {"ffmpeg",  "-loglevel", "error",     "-y",      "-f",       "rawvideo",
-                          "-pixel_format", "bgra", "-video_size", "320x224", "-framerate", "59.185606",
-                          "-i",      "pipe:0",    "-vf",       "scale=640:448:flags=neighbor",
-                          "-c:v",    "libx264",   "-pix_fmt",  "yuv420p", "-crf",     "18",
-                          record_url.c_str(), nullptr};
+    // clang-format off
+    const char* argv[] = {
+        "ffmpeg",
+        "-loglevel", "error",
+        "-y",
+        "-f", "rawvideo",
+        "-pixel_format", "bgra",
+        "-video_size", "320x224",
+        "-framerate", "59.185606",
+        "-i", "pipe:0",
+        "-vf", "scale=640:448:flags=neighbor",
+        "-c:v", "libx264",
+        "-pix_fmt", "yuv420p",
+        "-crf", "18",
+        record_url.c_str(),
+        nullptr};
+    // clang-format on
 
     // A write after the encoder has gone must fail as EPIPE, not end the process.
     signal(SIGPIPE, SIG_IGN);

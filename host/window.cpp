@@ -17,8 +17,8 @@ int sdl_init(const char* title, int scale, int fullscreen) {
         host_state.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
                                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
     else
-        host_state.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * 320,
-                                             scale * 224, SDL_WINDOW_RESIZABLE);
+        host_state.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                             scale * 320, scale * 224, SDL_WINDOW_RESIZABLE);
     if (!host_state.window) {
         fprintf(stderr, "error: SDL_CreateWindow: %s\n", SDL_GetError());
         return -1;
@@ -62,8 +62,9 @@ void read_keyboard(const uint8_t* keys, input_state* in) {
         SDL_Scancode key;
         uint8_t bit;
     } p1_keys[] = {
-        {SDL_SCANCODE_UP, 0x01}, {SDL_SCANCODE_DOWN, 0x02}, {SDL_SCANCODE_LEFT, 0x04}, {SDL_SCANCODE_RIGHT, 0x08},
-        {SDL_SCANCODE_Z, 0x10},  {SDL_SCANCODE_X, 0x20},    {SDL_SCANCODE_C, 0x40},    {SDL_SCANCODE_V, 0x80},
+        {SDL_SCANCODE_UP, 0x01},    {SDL_SCANCODE_DOWN, 0x02}, {SDL_SCANCODE_LEFT, 0x04},
+        {SDL_SCANCODE_RIGHT, 0x08}, {SDL_SCANCODE_Z, 0x10},    {SDL_SCANCODE_X, 0x20},
+        {SDL_SCANCODE_C, 0x40},     {SDL_SCANCODE_V, 0x80},
     };
     for (const auto& k : p1_keys)
         if (keys[k.key]) in->p1 |= k.bit;
@@ -140,25 +141,25 @@ int sdl_frame(const uint32_t* frame, input_state* input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT:
-            return 0;
-        case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE) return 0;
-            if (e.key.keysym.sym == SDLK_F11) {
-                host_state.fullscreen = !host_state.fullscreen;
-                if (host_state.window)
-                    SDL_SetWindowFullscreen(host_state.window,
-                                            host_state.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            }
-            break;
-        case SDL_CONTROLLERDEVICEADDED:
-            controller_added(e.cdevice.which);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            controller_removed(e.cdevice.which);
-            break;
-        default:
-            break;
+            case SDL_QUIT:
+                return 0;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE) return 0;
+                if (e.key.keysym.sym == SDLK_F11) {
+                    host_state.fullscreen = !host_state.fullscreen;
+                    if (host_state.window)
+                        SDL_SetWindowFullscreen(host_state.window,
+                                                host_state.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                }
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                controller_added(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                controller_removed(e.cdevice.which);
+                break;
+            default:
+                break;
         }
     }
 

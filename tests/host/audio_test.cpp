@@ -15,9 +15,9 @@ TEST(audio_bounds, fractions_of_the_device_rate) {
         double r;
         uint32_t start, above, to;
     } cases[] = {
-        {192000.0, 11520, 28800, 15360},     // 48 kHz, 16-bit stereo
-        {1058400.0, 63504, 158760, 84672},   // 44.1 kHz, float, 6 channels
-        {222220.0, 13333, 33333, 17777},     // our own rate, 16-bit stereo
+        {192000.0, 11520, 28800, 15360},    // 48 kHz, 16-bit stereo
+        {1058400.0, 63504, 158760, 84672},  // 44.1 kHz, float, 6 channels
+        {222220.0, 13333, 33333, 17777},    // our own rate, 16-bit stereo
     };
     for (const auto& c : cases) {
         EXPECT_EQ(audio_start_at(c.r), c.start) << c.r;
@@ -52,8 +52,9 @@ double device_rate() {
 TEST_F(dummy_device, set_up_line_names_the_device) {
     const SDL_AudioSpec& s = host_state.audio_obtained;
     char want[200];
-    snprintf(want, sizeof want, "[audio-sdl] device %d Hz, %d ch, %d-bit, %u-sample chunks; source 55555 Hz stereo\n",
-             s.freq, s.channels, int(SDL_AUDIO_BITSIZE(s.format)), unsigned(s.samples));
+    snprintf(want, sizeof want,
+             "[audio-sdl] device %d Hz, %d ch, %d-bit, %u-sample chunks; source 55555 Hz stereo\n", s.freq,
+             s.channels, int(SDL_AUDIO_BITSIZE(s.format)), unsigned(s.samples));
     EXPECT_EQ(setup_log, want);
     EXPECT_EQ(host_state.audio_started, 0);
     EXPECT_EQ(SDL_GetAudioDeviceStatus(host_state.audio_device), SDL_AUDIO_PAUSED);

@@ -97,8 +97,8 @@ TEST_F(virtual_pads, buttons_and_stick_map_to_each_player) {
     };
     for (int player = 0; player < 2; player++) {
         for (const auto& c : cases) {
-            SCOPED_TRACE("player " + std::to_string(player + 1) + " button " + std::to_string(c.button) + " axis " +
-                         std::to_string(c.axis) + "=" + std::to_string(c.value));
+            SCOPED_TRACE("player " + std::to_string(player + 1) + " button " + std::to_string(c.button) +
+                         " axis " + std::to_string(c.axis) + "=" + std::to_string(c.value));
             SDL_Joystick* j = slot(player);
             if (c.button >= 0) SDL_JoystickSetVirtualButton(j, c.button, 1);
             if (c.axis >= 0) SDL_JoystickSetVirtualAxis(j, c.axis, int16_t(c.value));
@@ -110,8 +110,8 @@ TEST_F(virtual_pads, buttons_and_stick_map_to_each_player) {
             (player ? want.coin2 : want.coin1) = c.coin;
             (player ? want.select2 : want.select1) = c.select;
             EXPECT_EQ(memcmp(&got, &want, sizeof got), 0)
-                << int(got.p1) << " " << int(got.p2) << " " << int(got.start1) << int(got.start2) << int(got.coin1)
-                << int(got.coin2) << int(got.select1) << int(got.select2);
+                << int(got.p1) << " " << int(got.p2) << " " << int(got.start1) << int(got.start2)
+                << int(got.coin1) << int(got.coin2) << int(got.select1) << int(got.select2);
             if (c.button >= 0) SDL_JoystickSetVirtualButton(j, c.button, 0);
             if (c.axis >= 0) SDL_JoystickSetVirtualAxis(j, c.axis, 0);
         }

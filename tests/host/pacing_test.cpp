@@ -32,12 +32,12 @@ TEST(keyboard, map) {
         size_t byte;
         uint8_t value;
     } cases[] = {
-        {SDL_SCANCODE_UP, 0, 0x01},   {SDL_SCANCODE_DOWN, 0, 0x02}, {SDL_SCANCODE_LEFT, 0, 0x04},
-        {SDL_SCANCODE_RIGHT, 0, 0x08}, {SDL_SCANCODE_Z, 0, 0x10},   {SDL_SCANCODE_X, 0, 0x20},
-        {SDL_SCANCODE_C, 0, 0x40},    {SDL_SCANCODE_V, 0, 0x80},    {SDL_SCANCODE_1, 2, 1},
-        {SDL_SCANCODE_2, 3, 1},       {SDL_SCANCODE_3, 4, 1},       {SDL_SCANCODE_5, 6, 1},
-        {SDL_SCANCODE_6, 7, 1},       {SDL_SCANCODE_9, 8, 1},       {SDL_SCANCODE_F2, 9, 1},
-        {SDL_SCANCODE_4, 0, 0},       {SDL_SCANCODE_W, 0, 0},       {SDL_SCANCODE_RETURN, 0, 0},
+        {SDL_SCANCODE_UP, 0, 0x01},    {SDL_SCANCODE_DOWN, 0, 0x02}, {SDL_SCANCODE_LEFT, 0, 0x04},
+        {SDL_SCANCODE_RIGHT, 0, 0x08}, {SDL_SCANCODE_Z, 0, 0x10},    {SDL_SCANCODE_X, 0, 0x20},
+        {SDL_SCANCODE_C, 0, 0x40},     {SDL_SCANCODE_V, 0, 0x80},    {SDL_SCANCODE_1, 2, 1},
+        {SDL_SCANCODE_2, 3, 1},        {SDL_SCANCODE_3, 4, 1},       {SDL_SCANCODE_5, 6, 1},
+        {SDL_SCANCODE_6, 7, 1},        {SDL_SCANCODE_9, 8, 1},       {SDL_SCANCODE_F2, 9, 1},
+        {SDL_SCANCODE_4, 0, 0},        {SDL_SCANCODE_W, 0, 0},       {SDL_SCANCODE_RETURN, 0, 0},
     };
     std::vector<uint8_t> keys(SDL_NUM_SCANCODES, 0);
     input_state none = {};
@@ -50,7 +50,8 @@ TEST(keyboard, map) {
         input_state in = {};
         read_keyboard(keys.data(), &in);
         const uint8_t* b = reinterpret_cast<const uint8_t*>(&in);
-        for (size_t i = 0; i < sizeof in; i++) EXPECT_EQ(b[i], i == c.byte ? c.value : 0) << c.key << " byte " << i;
+        for (size_t i = 0; i < sizeof in; i++)
+            EXPECT_EQ(b[i], i == c.byte ? c.value : 0) << c.key << " byte " << i;
     }
     // All of player 1's keys at once; nothing reaches player 2 or select 2.
     keys.assign(SDL_NUM_SCANCODES, 1);
@@ -61,8 +62,8 @@ TEST(keyboard, map) {
     EXPECT_EQ(all.select2, 0);
 }
 
-const uint64_t freq = 1000000;          // a microsecond counter
-const uint64_t period = 16896;          // 1e6 / 59.185606, truncated
+const uint64_t freq = 1000000;  // a microsecond counter
+const uint64_t period = 16896;  // 1e6 / 59.185606, truncated
 
 TEST(pacing, on_time_frames_sleep_to_the_deadline) {
     uint64_t deadline = 5000;

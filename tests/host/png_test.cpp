@@ -68,7 +68,8 @@ TEST(png, stored_block_headers_of_the_frame) {
     ASSERT_EQ(f.size(), 215347u);
     const uint8_t* b = reinterpret_cast<const uint8_t*>(f.data());
     // IDAT length, then the zlib header and the first stored block's header.
-    const uint8_t idat_head[] = {0x00, 0x03, 0x48, 0xFA, 'I', 'D', 'A', 'T', 0x78, 0x01, 0x00, 0xFF, 0xFF, 0x00, 0x00};
+    const uint8_t idat_head[] = {0x00, 0x03, 0x48, 0xFA, 'I',  'D',  'A', 'T',
+                                 0x78, 0x01, 0x00, 0xFF, 0xFF, 0x00, 0x00};
     EXPECT_EQ(memcmp(b + 33, idat_head, sizeof idat_head), 0);
     // The first pixel after the first row's filter byte.
     EXPECT_EQ(b[33 + 15], 0);

@@ -50,7 +50,8 @@ struct stand_in {
 };
 
 void fill_frame(std::vector<uint32_t>& f, int k) {
-    for (size_t i = 0; i < f.size(); i++) f[i] = 0xFF000000u | uint32_t(i * 2654435761u + uint32_t(k) * 40503u);
+    for (size_t i = 0; i < f.size(); i++)
+        f[i] = 0xFF000000u | uint32_t(i * 2654435761u + uint32_t(k) * 40503u);
 }
 
 bool no_child_left() {
@@ -59,8 +60,8 @@ bool no_child_left() {
 }
 
 TEST(record, stand_in_gets_exact_arguments_and_every_frame) {
-    const char* paths[] = {"clip.mp4", "with space.mp4", "it's \"quoted\".mp4", "-leading-dash.mp4",
-                           "a:b.mp4", "$(touch pwned);`x`.mp4"};
+    const char* paths[] = {"clip.mp4",          "with space.mp4", "it's \"quoted\".mp4",
+                           "-leading-dash.mp4", "a:b.mp4",        "$(touch pwned);`x`.mp4"};
     for (const char* path : paths) {
         SCOPED_TRACE(path);
         stand_in fake;
@@ -78,16 +79,33 @@ TEST(record, stand_in_gets_exact_arguments_and_every_frame) {
         EXPECT_EQ(host_shutdown(), 0);
         EXPECT_TRUE(no_child_left());
 
-        const std::vector<std::string> expected = {
-            "-loglevel", "error",  "-y",       "-f",        "rawvideo",
-            "-pixel_format", "bgra", "-video_size", "320x224", "-framerate", "59.185606",
-            "-i",        "pipe:0", "-vf",      "scale=640:448:flags=neighbor",
-            "-c:v",      "libx264", "-pix_fmt", "yuv420p",  "-crf",     "18",
-            std::string("file:") + path};
+        const std::vector<std::string> expected = {"-loglevel",
+                                                   "error",
+                                                   "-y",
+                                                   "-f",
+                                                   "rawvideo",
+                                                   "-pixel_format",
+                                                   "bgra",
+                                                   "-video_size",
+                                                   "320x224",
+                                                   "-framerate",
+                                                   "59.185606",
+                                                   "-i",
+                                                   "pipe:0",
+                                                   "-vf",
+                                                   "scale=640:448:flags=neighbor",
+                                                   "-c:v",
+                                                   "libx264",
+                                                   "-pix_fmt",
+                                                   "yuv420p",
+                                                   "-crf",
+                                                   "18",
+                                                   std::string("file:") + path};
         EXPECT_EQ(fake.args(), expected);
         std::string got = read_file(fake.dir + "/stdin");
         ASSERT_EQ(got.size(), frame_bytes * frames);
-        for (int k = 0; k < frames; k++) EXPECT_TRUE(got.compare(frame_bytes * k, frame_bytes, sent[k]) == 0) << k;
+        for (int k = 0; k < frames; k++)
+            EXPECT_TRUE(got.compare(frame_bytes * k, frame_bytes, sent[k]) == 0) << k;
         EXPECT_FALSE(file_exists("pwned"));
     }
 }
@@ -171,7 +189,8 @@ TEST(record, window_failure_ends_the_encoder) {
 }
 
 TEST(record, real_ffmpeg_makes_h264_640x448) {
-    if (!program_on_path("ffmpeg") || !program_on_path("ffprobe")) GTEST_SKIP() << "ffmpeg or ffprobe missing";
+    if (!program_on_path("ffmpeg") || !program_on_path("ffprobe"))
+        GTEST_SKIP() << "ffmpeg or ffprobe missing";
     std::string dir = make_temp_dir();
     char old_cwd[4096];
     ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
@@ -191,8 +210,8 @@ TEST(record, real_ffmpeg_makes_h264_640x448) {
     std::string file = dir + "/" + name;
     ASSERT_TRUE(file_exists(file));
     std::string probe;
-    EXPECT_EQ(run_program({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                           "stream=codec_name,width,height,pix_fmt,nb_read_frames", "-of",
+    EXPECT_EQ(run_program({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                           "-show_entries", "stream=codec_name,width,height,pix_fmt,nb_read_frames", "-of",
                            "default=noprint_wrappers=1", "file:" + file},
                           &probe),
               0);
