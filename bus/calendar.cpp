@@ -23,7 +23,8 @@ uint64_t calendar_word(std::time_t time) {
     }
     return bcd(local.tm_sec) | bcd(local.tm_min) << 8 | bcd(local.tm_hour) << 16 | bcd(local.tm_mday) << 24 |
            static_cast<uint64_t>(local.tm_wday & 0xF) << 32 |
-           static_cast<uint64_t>((local.tm_mon + 1) & 0xF) << 36 | bcd(local.tm_year % 100) << 40;
+           static_cast<uint64_t>((local.tm_mon + 1) & 0xF) << 36 |
+           bcd((local.tm_year % 100 + 100) % 100) << 40;
 }
 
 uint64_t calendar_now() { return calendar_word(std::time(nullptr)); }

@@ -1,3 +1,4 @@
+// The game's ROM set: both program files hold their words low byte first.
 #include "recompiled/korvad/korvad.h"
 
 const game_descriptor korvad_descriptor = {
