@@ -44,7 +44,22 @@ int main(int argc, char** argv) {
                 std::printf("  out%d %7.2f dB @%-6lld", o, sig > 0 ? 10 * std::log10(sig / err) : -999.0,
                             (long long)first);
         }
-        std::printf("\n");
+        std::vector<uint8_t> reads_text;
+        ym_script::read_file(dir + "/" + name + ".reads", reads_text);
+        std::string expect(reads_text.begin(), reads_text.end()), got;
+        for (auto& r : res.reads) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%lld 2 %02X\n", (long long)r.first, r.second);
+            got += line;
+        }
+        std::printf("  reads %s\n", expect == got ? "match" : "DIFFER");
+        if (const char* dump = std::getenv("YM_DUMP")) {
+            std::string path = std::string(dump) + "/ours_" + name + ".out";
+            if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                std::fwrite(res.out.data(), 4, res.out.size(), f);
+                std::fclose(f);
+            }
+        }
         if (argc > 2) {
             int o = std::atoi(argv[2]);
             int64_t from = argc > 3 ? std::atoll(argv[3]) : 0;

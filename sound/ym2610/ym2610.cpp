@@ -239,7 +239,8 @@ void fm_channel::clock(uint32_t env_counter, int32_t lfo_pm, bool env_clock) {
     fb[1] = fb_in;
     for (fm_operator& o : op) {
         o.clock_keystate();
-        if (o.env_state == fm_operator::eg_release && o.env_att >= eg_quiet) continue;
+        // A released operator at full attenuation stays there, and key-on resets its phase.
+        if (o.env_att == 0x3FF && o.env_state == fm_operator::eg_release) continue;
         if (o.ssg_eg & 8) o.clock_ssg_eg();
         if (env_clock) o.clock_envelope(env_counter);
         uint32_t s = (pms != 0 && lfo_pm != 0) ? o.phase_step(pms, lfo_pm) : o.step;
@@ -501,7 +502,7 @@ bool adpcm_b_channel::clock(ym_interface& host) {
 
 int32_t adpcm_b_channel::output() const {
     int32_t r = (prev_accumulator * int32_t((position ^ 0xFFFF) + 1) + accumulator * int32_t(position)) >> 16;
-    return (r * int32_t(level)) >> 7;
+    return (r * int32_t(level)) >> 9;
 }
 
 // ---- Chip ----
@@ -733,9 +734,12 @@ void ymchip_generate(ym2610_chip& chip, int32_t* outputs, uint32_t count) {
         uint32_t eg_count = chip.env_counter >> 2;
 
         // LFO: a 7-bit step counter; AM is a triangle, PM a signed 3-bit reflected wave.
+        // The divider restarts two counts in, so after the first step the period is one
+        // sample shorter than the count.
         if (chip.lfo_control & 8) {
-            if (++chip.lfo_sub >= lfo_period[chip.lfo_control & 7]) {
-                chip.lfo_sub = 0;
+            uint32_t sub = chip.lfo_sub++;
+            if (sub >= lfo_period[chip.lfo_control & 7]) {
+                chip.lfo_sub = 2;
                 chip.lfo_step = (chip.lfo_step + 1) & 0x7F;
             }
         }
