@@ -50,3 +50,10 @@ int host_shutdown() {
     host_state = host_record{};
     return result;
 }
+
+void host_abort() {
+    record_abort();
+    if (host_state.wav_file) fclose(host_state.wav_file);
+    if (!host_state.headless) sdl_shutdown();
+    host_state = host_record{};
+}

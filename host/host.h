@@ -12,3 +12,6 @@ int host_present(const uint32_t* frame, input_state* input);
 void host_audio(const audio_frame* frames, int n);
 // 0, or -1 when the recording or the WAV file turned out incomplete (its error line is printed).
 int host_shutdown();
+// For a start-up that fails after host_init: ends the encoder without finishing its file,
+// closes the WAV file as it stands and the window. Prints nothing.
+void host_abort();

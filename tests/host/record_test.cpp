@@ -188,6 +188,19 @@ TEST(record, window_failure_ends_the_encoder) {
     EXPECT_EQ(host_state.window, nullptr);
 }
 
+TEST(record, abort_leaves_no_child) {
+    stand_in fake;
+    ASSERT_EQ(host_init("t", 3, 0, 1, "a.mp4"), 0);
+    std::vector<uint32_t> frame(320 * 224);
+    input_state in = {};
+    host_present(frame.data(), &in);
+    testing::internal::CaptureStderr();
+    host_abort();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(no_child_left());
+    EXPECT_EQ(host_state.record_pipe, -1);
+}
+
 TEST(record, real_ffmpeg_makes_h264_640x448) {
     if (!program_on_path("ffmpeg") || !program_on_path("ffprobe"))
         GTEST_SKIP() << "ffmpeg or ffprobe missing";

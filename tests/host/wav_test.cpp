@@ -112,4 +112,26 @@ TEST(wav, failed_writes_are_reported_at_shutdown) {
     EXPECT_EQ(err, "error: cannot write /dev/full\n");
 }
 
+TEST(wav, stops_at_the_format_size_limit) {
+    std::string dir = make_temp_dir(), path = dir + "/long.wav";
+    ASSERT_EQ(host_init("t", 3, 0, 1, nullptr), 0);
+    ASSERT_EQ(wav_open(path.c_str()), 0);
+    std::vector<audio_frame> batch(4096);
+    host_audio(batch.data(), 4096);
+    // As if five hours of sound had gone before: the next batch would overflow the RIFF size.
+    host_state.wav_data_bytes = 0xFFFFFFFFu - 36 - 4 * 4096 + 1;
+    testing::internal::CaptureStderr();
+    host_audio(batch.data(), 4096);
+    host_audio(batch.data(), 4096);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err,
+              "warning: " + path + " has reached the WAV size limit, the rest of the sound is not written\n");
+    EXPECT_EQ(host_state.wav_data_bytes, 0xFFFFFFFFu - 36 - 4 * 4096 + 1);
+    EXPECT_EQ(host_shutdown(), 0);
+    std::string f = read_file(path);
+    EXPECT_EQ(f.size(), 44u + 4 * 4096);
+    EXPECT_EQ(le32(f, 4), 0xFFFFFFFFu - 4 * 4096 + 1);
+    remove_tree(dir);
+}
+
 }  // namespace
