@@ -170,6 +170,18 @@ TEST(RomSet, VromFailures) {
     EXPECT_EQ(set.vrom[0], nullptr);
 }
 
+// The eight images before the V-ROMs: a file that opens but cannot be read has no line of its own.
+TEST(RomSet, UnreadableFixRomIsReportedAsMissing) {
+    temp_dir dir;
+    write_small_set(dir.path);
+    std::filesystem::remove(dir.path + "/417-s1.s1");
+    std::filesystem::create_directory(dir.path + "/417-s1.s1");
+    rom_set set;
+    stderr_capture err;
+    EXPECT_EQ(load_rom_set(dir.path.c_str(), nullptr, nullptr, small_game, &set), 1);
+    EXPECT_EQ(err.take(), missing_line);
+}
+
 TEST(RomSet, NoVromsGivesACountOfZero) {
     game_descriptor game = small_game;
     game.vrom[0] = nullptr;
