@@ -25,7 +25,9 @@ void interp_set_irq(int level);
 int interp_is_stopped();
 void interp_set_stopped();
 void interp_clear_stopped();
-// Writes one line of text for the instruction at address; returns the instruction's length in bytes.
+// Writes one line of text (at most interp_disasm_max bytes with the terminating 0) for the
+// instruction at address; returns the instruction's length in bytes.
+constexpr unsigned interp_disasm_max = 80;
 unsigned interp_disassemble(char* buffer, uint32_t address, int cpu_type);
 
 uint32_t cb_read8(uint32_t address);

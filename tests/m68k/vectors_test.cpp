@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "m68k/decode.h"
 #include "m68k/interp.h"
 #include "tests/m68k/flat_ram.h"
 #include "tests/m68k/vector_excuses.h"
@@ -122,6 +123,21 @@ void take_state(cpu_snapshot& s) {
     s.reg[18] = interp_get_reg(interp_reg_pc) + 4;
 }
 
+// Instructions after which the PC tells nothing about their length.
+bool moves_pc(const m68k_decoded& d, bool supervisor) {
+    switch (d.kind) {
+        case m68k_bra: case m68k_bsr: case m68k_bcc: case m68k_dbcc: case m68k_jmp: case m68k_jsr:
+        case m68k_rts: case m68k_rte: case m68k_rtr: case m68k_trap: case m68k_trapv: case m68k_chk:
+        case m68k_divu: case m68k_divs: case m68k_illegal: case m68k_line_a: case m68k_line_f:
+        case m68k_stop:
+            return true;
+        case m68k_move_to_sr: case m68k_andi_sr: case m68k_ori_sr: case m68k_eori_sr: case m68k_move_usp:
+        case m68k_reset:
+            return !supervisor;
+        default: return false;
+    }
+}
+
 const char* const reg_names[19] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "A0",  "A1",
                                    "A2", "A3", "A4", "A5", "A6", "USP", "SSP", "SR", "PC"};
 
@@ -197,6 +213,12 @@ TEST_P(vectors, file) {
         }
         if (!cycles_ok) {
             std::snprintf(line, sizeof line, " cycles=%d want %u", used, v.cycles);
+            diff += line;
+        }
+        // The decoder's length, which the translator relies on, against the chip's PC.
+        m68k_decoded dec = m68k_decode(uint16_t(v.initial.prefetch[0]));
+        if (!moves_pc(dec, (v.initial.reg[17] & 0x2000) != 0) && v.final.reg[18] - v.initial.reg[18] != dec.length) {
+            std::snprintf(line, sizeof line, " decoded length %u want %u", dec.length, v.final.reg[18] - v.initial.reg[18]);
             diff += line;
         }
         if (diff.empty()) {
