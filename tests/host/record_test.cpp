@@ -12,51 +12,9 @@ namespace {
 
 const size_t frame_bytes = 320 * 224 * 4;
 
-// A stand-in encoder first on PATH: it keeps its arguments (NUL-separated) and its standard input.
-const char* stand_in_script =
-    "#!/bin/sh\n"
-    "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$STAND_IN_DIR/args\"\n"
-    "case \"$STAND_IN_MODE\" in\n"
-    "  quit) exec 0<&-; exit 0 ;;\n"
-    "  fail) cat > \"$STAND_IN_DIR/stdin\"; exit 3 ;;\n"
-    "  *) cat > \"$STAND_IN_DIR/stdin\" ;;\n"
-    "esac\n";
-
-struct stand_in {
-    std::string dir, old_path;
-    explicit stand_in(const char* mode = "") {
-        dir = make_temp_dir();
-        write_file(dir + "/ffmpeg", stand_in_script, 0755);
-        const char* p = getenv("PATH");
-        old_path = p ? p : "";
-        setenv("PATH", (dir + ":" + old_path).c_str(), 1);
-        setenv("STAND_IN_DIR", dir.c_str(), 1);
-        setenv("STAND_IN_MODE", mode, 1);
-    }
-    ~stand_in() {
-        setenv("PATH", old_path.c_str(), 1);
-        remove_tree(dir);
-    }
-    std::vector<std::string> args() const {
-        std::string s = read_file(dir + "/args");
-        std::vector<std::string> out;
-        size_t start = 0, end;
-        while ((end = s.find('\0', start)) != std::string::npos) {
-            out.push_back(s.substr(start, end - start));
-            start = end + 1;
-        }
-        return out;
-    }
-};
-
 void fill_frame(std::vector<uint32_t>& f, int k) {
     for (size_t i = 0; i < f.size(); i++)
         f[i] = 0xFF000000u | uint32_t(i * 2654435761u + uint32_t(k) * 40503u);
-}
-
-bool no_child_left() {
-    errno = 0;
-    return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
 }
 
 TEST(record, stand_in_gets_exact_arguments_and_every_frame) {
@@ -172,20 +130,6 @@ TEST(record, missing_ffmpeg_fails_cleanly) {
     EXPECT_TRUE(no_child_left());
     EXPECT_EQ(host_state.record_pipe, -1);
     remove_tree(dir);
-}
-
-TEST(record, window_failure_ends_the_encoder) {
-    stand_in fake;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("DISPLAY", ":65000", 1);  // no such X server
-    testing::internal::CaptureStderr();
-    int r = host_init("t", 3, 0, 0, "w.mp4");
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(r, -1);
-    EXPECT_EQ(err.rfind("error: SDL_Init: ", 0), 0u) << err;
-    EXPECT_TRUE(no_child_left());
-    EXPECT_EQ(host_state.record_pipe, -1);
-    EXPECT_EQ(host_state.window, nullptr);
 }
 
 TEST(record, abort_leaves_no_child) {

@@ -94,6 +94,48 @@ inline bool program_on_path(const char* name) {
     return false;
 }
 
+// A stand-in encoder first on PATH: it keeps its arguments (NUL-separated) and its standard input.
+inline const char* stand_in_script =
+    "#!/bin/sh\n"
+    "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$STAND_IN_DIR/args\"\n"
+    "case \"$STAND_IN_MODE\" in\n"
+    "  quit) exec 0<&-; exit 0 ;;\n"
+    "  fail) cat > \"$STAND_IN_DIR/stdin\"; exit 3 ;;\n"
+    "  *) cat > \"$STAND_IN_DIR/stdin\" ;;\n"
+    "esac\n";
+
+struct stand_in {
+    std::string dir, old_path;
+    explicit stand_in(const char* mode = "") {
+        dir = make_temp_dir();
+        write_file(dir + "/ffmpeg", stand_in_script, 0755);
+        const char* p = getenv("PATH");
+        old_path = p ? p : "";
+        setenv("PATH", (dir + ":" + old_path).c_str(), 1);
+        setenv("STAND_IN_DIR", dir.c_str(), 1);
+        setenv("STAND_IN_MODE", mode, 1);
+    }
+    ~stand_in() {
+        setenv("PATH", old_path.c_str(), 1);
+        remove_tree(dir);
+    }
+    std::vector<std::string> args() const {
+        std::string s = read_file(dir + "/args");
+        std::vector<std::string> out;
+        size_t start = 0, end;
+        while ((end = s.find('\0', start)) != std::string::npos) {
+            out.push_back(s.substr(start, end - start));
+            start = end + 1;
+        }
+        return out;
+    }
+};
+
+inline bool no_child_left() {
+    errno = 0;
+    return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
 // An X server of our own, on a display number it picks itself.
 struct xvfb_server {
     pid_t pid = 0;

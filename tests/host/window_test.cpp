@@ -11,6 +11,20 @@
 
 namespace {
 
+TEST(window, failure_to_open_ends_the_encoder) {
+    stand_in fake;
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DISPLAY", ":65000", 1);  // no such X server
+    testing::internal::CaptureStderr();
+    int r = host_init("t", 3, 0, 0, "w.mp4");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(err.rfind("error: SDL_Init: ", 0), 0u) << err;
+    EXPECT_TRUE(no_child_left());
+    EXPECT_EQ(host_state.record_pipe, -1);
+    EXPECT_EQ(host_state.window, nullptr);
+}
+
 struct xvfb_window : testing::Test {
     xvfb_server x;
     void SetUp() override {
