@@ -1296,6 +1296,8 @@ void build_table() {
 
 }  // namespace
 
+uint64_t interp_instruction_count;
+
 void interp_init() {
     if (!table_built) build_table();
     for (uint32_t& r : R) r = 0;
@@ -1359,11 +1361,14 @@ int interp_execute(int cycles) {
     end_flag = 0;
     check_irq();
     if (stopped) return cycles > cyc ? cycles : cyc;
+    uint64_t count = 0;
     do {
         ppc = pc;
         uint32_t op = fetch16();
         table[op](op);
+        ++count;
     } while (cyc < cycles && !end_flag && !stopped);
+    interp_instruction_count += count;
     return cyc;
 }
 

@@ -15,6 +15,9 @@ enum {
     interp_reg_ssp = 20,
 };
 
+// Instructions executed since start (interrupt entries not included); for benchmarks and statistics.
+extern uint64_t interp_instruction_count;
+
 void interp_init();
 void interp_set_cpu_type(int type);
 uint32_t interp_get_reg(int reg);

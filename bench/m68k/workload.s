@@ -1,0 +1,70 @@
+| A fixed 68000 workload for the interpreter benchmark: fills, checksums, block copies,
+| multiply/divide and subroutine calls, repeated for ever.
+    .text
+    .org 0
+    .long 0x00F000
+    .long start
+
+    .org 0x400
+start:
+    moveq #0,d3
+    moveq #0,d4
+outer:
+    | fill 1 KB with a counting pattern
+    lea 0x10000,a0
+    move.w #255,d6
+    moveq #0,d0
+1:  move.l d0,(a0)+
+    addq.l #3,d0
+    dbra d6,1b
+
+    | checksum it with some arithmetic and a data-dependent branch
+    lea 0x10000,a0
+    move.w #255,d6
+    moveq #0,d1
+2:  move.l (a0)+,d2
+    add.l d2,d1
+    eor.l d1,d2
+    lsr.l #1,d2
+    cmp.l #1000,d2
+    bhi.s 3f
+    addq.l #1,d3
+3:  dbra d6,2b
+
+    | copy it with MOVEM, 32 bytes a round
+    lea 0x10000,a0
+    lea 0x20000,a1
+    moveq #31,d6
+4:  movem.l (a0)+,d0-d2/d5/a2-a5
+    movem.l d0-d2/d5/a2-a5,(a1)
+    lea 32(a1),a1
+    dbra d6,4b
+
+    | byte traffic and bit work
+    lea 0x20000,a0
+    move.w #255,d6
+5:  move.b (a0)+,d0
+    btst #0,d0
+    beq.s 6f
+    not.b -1(a0)
+6:  dbra d6,5b
+
+    | multiply and divide
+    move.w #63,d6
+7:  move.w d6,d0
+    mulu.w #123,d0
+    divu.w #7,d0
+    swap d0
+    dbra d6,7b
+
+    | subroutine calls through the stack
+    moveq #31,d6
+8:  bsr.s sub
+    dbra d6,8b
+    bra outer
+
+sub:
+    move.w d6,-(a7)
+    addq.w #1,d4
+    move.w (a7)+,d6
+    rts
