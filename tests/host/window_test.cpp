@@ -71,6 +71,29 @@ TEST_F(xvfb_window, trace_line_for_each_window_mode) {
     }
 }
 
+TEST_F(xvfb_window, software_renderer_fallback_warns_and_runs) {
+    // No GL library can be loaded, so no accelerated renderer can be made.
+    setenv("SDL_OPENGL_LIBRARY", "/nonexistent/libGL.so", 1);
+    setenv("SDL_VIDEO_GL_DRIVER", "/nonexistent/libGL.so", 1);
+    setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so", 1);
+    setenv("VT_WINDOW_TRACE", "1", 1);
+    std::vector<uint32_t> frame(320 * 224);
+    testing::internal::CaptureStderr();
+    int r = sdl_init("quarvex test", 1, 0);
+    input_state in = {};
+    if (r == 0) sdl_frame(frame.data(), &in);
+    sdl_shutdown();
+    unsetenv("SDL_OPENGL_LIBRARY");
+    unsetenv("SDL_VIDEO_GL_DRIVER");
+    unsetenv("SDL_VIDEO_EGL_DRIVER");
+    std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(r, 0) << log;
+    EXPECT_EQ(log.rfind("warning: no accelerated renderer (", 0), 0u) << log;
+    EXPECT_NE(log.find("), using software\n[window] output 320x224 dst 0,0 320x224 fullscreen=0\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(xvfb_window, no_trace_without_the_variable) {
     std::vector<uint32_t> frame(320 * 224);
     testing::internal::CaptureStderr();
