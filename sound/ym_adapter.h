@@ -23,5 +23,8 @@ void ym_generate(audio_frame* out, int n);
 void audio_ring_fill(int64_t target);
 void audio_ring_take(audio_frame* out, int n);
 
+// The byte the chip reads at the address of sample memory (0 before ym_setup).
+uint8_t ym_sample_byte(uint32_t access_class, uint32_t address);
+
 // The mixer's rule for one frame of model outputs: FM+ADPCM left, right, SSG.
 audio_frame ym_mix(int32_t fm_left, int32_t fm_right, int32_t ssg);

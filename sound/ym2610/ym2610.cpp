@@ -121,6 +121,7 @@ void fm_operator::prepare(uint32_t bf) {
     detune_delta = (detune & 4) ? -d : d;
     mul_x2 = multiple ? multiple * 2u : 1u;
     step = phase_step(0, 0);
+    pm_key = 0;
     tl_att = uint32_t(total_level) << 3;
     uint32_t sl = sustain_level;
     sl |= (sl + 1) & 0x10;  // 15 means 31
@@ -167,8 +168,7 @@ void fm_operator::start_release() {
     }
 }
 
-void fm_operator::clock_keystate() {
-    if (key_live == key_state) return;
+void fm_operator::change_key() {
     key_state = key_live;
     if (key_state)
         start_attack(false);
@@ -243,7 +243,16 @@ void fm_channel::clock(uint32_t env_counter, int32_t lfo_pm, bool env_clock) {
         if (o.env_att == 0x3FF && o.env_state == fm_operator::eg_release) continue;
         if (o.ssg_eg & 8) o.clock_ssg_eg();
         if (env_clock) o.clock_envelope(env_counter);
-        uint32_t s = (pms != 0 && lfo_pm != 0) ? o.phase_step(pms, lfo_pm) : o.step;
+        uint32_t s = o.step;
+        if (pms != 0 && lfo_pm != 0) {
+            // The LFO value changes every few hundred samples; keep the step it gives.
+            int32_t k = int32_t(pms) << 8 | (lfo_pm & 0xFF);
+            if (o.pm_key != k) {
+                o.pm_key = k;
+                o.pm_step = o.phase_step(pms, lfo_pm);
+            }
+            s = o.pm_step;
+        }
         o.phase = (o.phase + s) & 0xFFFFF;
     }
 }
@@ -317,44 +326,45 @@ void fm_channel::output(int32_t& left, int32_t& right, uint32_t lfo_am) {
 
 // ---- SSG ----
 
-void ssg_engine::reset() {
-    std::memset(regs, 0, sizeof regs);
-    for (int c = 0; c < 3; c++) tone_count[c] = tone_state[c] = 0;
-    noise_count = 0;
-    noise_state = 1;
-    env_count = 0;
-    env_step = 0;
-}
+void ssg_engine::reset() { *this = ssg_engine(); }
 
 void ssg_engine::write(uint32_t reg, uint8_t data) {
-    regs[reg & 15] = data;
-    if ((reg & 15) == 0x0D) env_step = 0;
+    reg &= 15;
+    regs[reg] = data;
+    for (int c = 0; c < 3; c++) tone_period[c] = regs[c * 2] | uint32_t(regs[c * 2 + 1] & 0x0F) << 8;
+    noise_period = regs[6] & 0x1F;
+    env_period = regs[0x0B] | uint32_t(regs[0x0C]) << 8;
+    if (reg == 0x0D) env_step = 0;
+    changed = 1;
 }
 
-void ssg_engine::clock() {
+inline void ssg_engine::clock() {
     for (int c = 0; c < 3; c++) {
-        uint32_t period = regs[c * 2] | uint32_t(regs[c * 2 + 1] & 0x0F) << 8;
-        if (++tone_count[c] >= period) {
+        if (++tone_count[c] >= tone_period[c]) {
             tone_state[c] ^= 1;
             tone_count[c] = 0;
+            changed = 1;
         }
     }
     // Noise steps at half the tone clock; a period of 0 behaves as 1.
-    uint32_t np = regs[6] & 0x1F;
     noise_count++;
-    if ((noise_count >> 1) >= np && noise_count != 1) {
+    if ((noise_count >> 1) >= noise_period && noise_count != 1) {
+        uint32_t old = noise_state;
         noise_state ^= ((noise_state ^ (noise_state >> 3)) & 1) << 17;
         noise_state >>= 1;
         noise_count = 0;
+        changed |= (old ^ noise_state) & 1;
     }
-    uint32_t ep = regs[0x0B] | uint32_t(regs[0x0C]) << 8;
-    if (++env_count >= ep) {
-        env_step++;
+    if (++env_count >= env_period) {
         env_count = 0;
+        // Only the low six bits matter once past the first cycle; holding shapes stop at 32.
+        if (++env_step >= 64) env_step = ((regs[0x0D] & 1) || !(regs[0x0D] & 8)) ? 32 : 0;
+        changed = 1;
     }
 }
 
-int32_t ssg_engine::output() const {
+void ssg_engine::update() {
+    changed = 0;
     uint32_t shape = regs[0x0D];
     uint32_t cont = (shape >> 3) & 1, attack = (shape >> 2) & 1, alt = (shape >> 1) & 1, hold = shape & 1;
     uint32_t env;
@@ -377,7 +387,7 @@ int32_t ssg_engine::output() const {
             sum += ssg_amplitude[vol];
         }
     }
-    return sum;
+    level = sum;
 }
 
 // ---- ADPCM-A ----
@@ -595,7 +605,24 @@ void ym2610_chip::write_fm(uint32_t index, uint8_t data) {
     dirty |= uint8_t(1 << ch);
 }
 
+void ym2610_chip::mix_adpcm_a() {
+    int32_t l = 0, r = 0;
+    for (const adpcm_a_channel& a : adpcm_a) {
+        if (a.accumulator == 0) continue;
+        int32_t v = a.output(adpcm_a_total);
+        if (a.pan & 0x80) l += v;
+        if (a.pan & 0x40) r += v;
+    }
+    adpcm_a_left = l;
+    adpcm_a_right = r;
+}
+
 void ym2610_chip::write_adpcm_a(uint32_t index, uint8_t data) {
+    write_adpcm_a_reg(index, data);
+    mix_adpcm_a();
+}
+
+void ym2610_chip::write_adpcm_a_reg(uint32_t index, uint8_t data) {
     uint32_t r = index & 0x3F;
     if (r == 0x00) {
         for (int c = 0; c < 6; c++)
@@ -625,7 +652,7 @@ void ym2610_chip::write_low(uint32_t index, uint8_t data) {
     } else if (index < 0x10) {
         // The I/O ports are not bonded out.
     } else if (index == 0x1C) {
-        // Flag control: a set bit clears that end flag and masks it while it stays set.
+        // Flag control: a set bit clears that end flag and holds it clear while it stays set.
         flag_mask = uint8_t(~data & 0xBF);
         eos_status &= uint8_t(~data & 0xBF);
     } else if (index < 0x1C) {
@@ -773,10 +800,12 @@ void ymchip_generate(ym2610_chip& chip, int32_t* outputs, uint32_t count) {
         }
         chip.ssg_phase ^= 1;
 
-        if (env_clock)
+        if (env_clock) {
             for (int c = 0; c < 6; c++)
-                if (chip.adpcm_a[c].clock(host)) chip.eos_status |= uint8_t(1 << c);
-        if (chip.adpcm_b.clock(host)) chip.eos_status |= 0x80;
+                if (chip.adpcm_a[c].clock(host)) chip.eos_status |= uint8_t(1 << c) & chip.flag_mask;
+            chip.mix_adpcm_a();
+        }
+        if (chip.adpcm_b.clock(host)) chip.eos_status |= 0x80 & chip.flag_mask;
 
         int32_t left = 0, right = 0;
         for (int c = 0; c < 6; c++)
@@ -788,13 +817,8 @@ void ymchip_generate(ym2610_chip& chip, int32_t* outputs, uint32_t count) {
                 }
                 ch.output(left, right, chip.lfo_am);
             }
-        for (int c = 0; c < 6; c++) {
-            const adpcm_a_channel& a = chip.adpcm_a[c];
-            if (!a.playing && a.accumulator == 0) continue;
-            int32_t v = a.output(chip.adpcm_a_total);
-            if (a.pan & 0x80) left += v;
-            if (a.pan & 0x40) right += v;
-        }
+        left += chip.adpcm_a_left;
+        right += chip.adpcm_a_right;
         {
             int32_t v = chip.adpcm_b.output();
             if (chip.adpcm_b.pan & 0x80) left += v;

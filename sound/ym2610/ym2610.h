@@ -59,6 +59,8 @@ public:
     int32_t detune_delta = 0;
     uint32_t mul_x2 = 1;
     uint32_t step = 0;  // phase step without pitch modulation
+    int32_t pm_key = 0;  // depth << 8 | LFO value of the modulated step below; 0 when none
+    uint32_t pm_step = 0;
     uint32_t rate[4] = {0, 0, 0, 0};
     uint32_t sustain_att = 0;
     uint32_t tl_att = 0;
@@ -72,7 +74,9 @@ public:
     uint8_t key_live = 0;
 
     void prepare(uint32_t bf);
-    void clock_keystate();
+    void clock_keystate() {
+        if (key_live != key_state) change_key();
+    }
     void clock_ssg_eg();
     void clock_envelope(uint32_t counter);
     uint32_t phase_step(uint32_t pms, int32_t lfo_pm) const;
@@ -80,6 +84,7 @@ public:
     int32_t volume(uint32_t phase_index, uint32_t am_offset) const;
 
 private:
+    void change_key();
     void start_attack(bool restart);
     void start_release();
 };
@@ -104,17 +109,28 @@ public:
 class ssg_engine {
 public:
     uint8_t regs[16] = {};
+    uint32_t tone_period[3] = {0, 0, 0};
+    uint32_t noise_period = 0;
+    uint32_t env_period = 0;
     uint32_t tone_count[3] = {0, 0, 0};
     uint32_t tone_state[3] = {0, 0, 0};
     uint32_t noise_count = 0;
     uint32_t noise_state = 1;
     uint32_t env_count = 0;
     uint32_t env_step = 0;
+    int32_t level = 0;  // the three channels' amplitudes summed, kept up to date
+    uint8_t changed = 1;
 
     void reset();
     void write(uint32_t reg, uint8_t data);
-    void clock();
-    int32_t output() const;  // the three channels' amplitudes summed
+    inline void clock();
+    inline int32_t output() {
+        if (changed) update();
+        return level;
+    }
+
+private:
+    void update();
 };
 
 // ---- ADPCM-A ----
@@ -188,6 +204,7 @@ public:
 
     adpcm_a_channel adpcm_a[6];
     uint8_t adpcm_a_total = 0;
+    int32_t adpcm_a_left = 0, adpcm_a_right = 0;  // the six channels' sum, changed only by a clock or a write
     adpcm_b_channel adpcm_b;
     uint8_t eos_status = 0;
     uint8_t flag_mask = 0xBF;
@@ -200,6 +217,8 @@ public:
     void write_fm(uint32_t index, uint8_t data);
     void write_adpcm_a(uint32_t index, uint8_t data);
     void write_low(uint32_t index, uint8_t data);
+    void mix_adpcm_a();
+    void write_adpcm_a_reg(uint32_t index, uint8_t data);
 };
 
 // The chip's side of the host's mode-write and interrupt-check defaults.
