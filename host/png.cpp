@@ -43,7 +43,7 @@ static int write_chunk(FILE* f, const char* type, const uint8_t* data, uint32_t 
 }
 
 int write_png(const char* path, const uint32_t* pixels, int width, int height) {
-    if (width <= 0 || height <= 0) return -1;
+    if (!path || !pixels || width <= 0 || height <= 0) return -1;
     // The IDAT length is a 32-bit field; refuse pictures whose stream would not fit.
     uint64_t s64 = (3ull * uint64_t(width) + 1) * uint64_t(height);
     uint64_t blocks64 = s64 == 0 ? 1 : (s64 + 65534) / 65535;

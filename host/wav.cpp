@@ -43,9 +43,9 @@ static void wav_fail() {
 }
 
 int wav_open(const char* path) {
-    FILE* f = fopen(path, "wb");
+    FILE* f = path ? fopen(path, "wb") : nullptr;
     if (!f) {
-        fprintf(stderr, "error: cannot write %s\n", path);
+        fprintf(stderr, "error: cannot write %s\n", path ? path : "(no path)");
         return -1;
     }
     host_state.wav_file = f;

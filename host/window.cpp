@@ -7,6 +7,13 @@
 #include "host/host_state.h"
 
 int sdl_init(const char* title, int scale, int fullscreen) {
+    // The size is scale x 320 in an int: keep it from overflowing (and from vanishing).
+    if (scale < 1 || scale > 100) {
+        int use = scale < 1 ? 1 : 100;
+        fprintf(stderr, "warning: --scale %d out of range, using %d\n", scale, use);
+        scale = use;
+    }
+    if (!title) title = "quarvex";
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "error: SDL_Init: %s\n", SDL_GetError());
         return -1;

@@ -55,6 +55,7 @@ TEST_F(xvfb_window, trace_line_for_each_window_mode) {
         {3, 0, "[window] output 960x672 dst 0,0 960x672 fullscreen=0\n"},
         {2, 0, "[window] output 640x448 dst 0,0 640x448 fullscreen=0\n"},
         {3, 1, "[window] output 1920x1080 dst 240,0 1440x1080 fullscreen=1\n"},
+        {0, 0, "[window] output 320x224 dst 0,0 320x224 fullscreen=0\n"},  // after its warning
     };
     std::vector<uint32_t> frame(320 * 224, 0xFF204060u);
     for (const auto& c : cases) {
