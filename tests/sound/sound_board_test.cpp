@@ -314,6 +314,7 @@ TEST_F(MonitorBoard, ResetStartsTheSoundSideAtTheMachinesTime) {
 }
 
 TEST(SoundBoardTrace, CommandLinesOnlyWithTheVariableAndAtMost400) {
+    unsetenv("VT_AUDIO_TRACE");
     boot_board(monitor_bios(), {}, 1);
     EXPECT_EQ(stderr_of([] { sound_write_command(0x07); }), "");
     setenv("VT_AUDIO_TRACE", "1", 1);

@@ -231,6 +231,7 @@ TEST(SoundCatchUp, TimerTicksOverManyFramesAreExact) {
 
 TEST(SoundFrameAudio, MaxZeroLeavesTheFramesInTheRing) {
     static audio_frame batch[4096];
+    unsetenv("VT_AUDIO_TRACE");
     quiet_board();
     drain_ring();
     EXPECT_EQ(end_of_frame(1, batch), 938);
@@ -240,6 +241,10 @@ TEST(SoundFrameAudio, MaxZeroLeavesTheFramesInTheRing) {
     EXPECT_GE(waiting, 938u);
     EXPECT_EQ(sound_frame_audio(batch, 100), 100);
     EXPECT_EQ(sound_frame_audio(batch, 4096), int(waiting - 100));
+    // Without VT_AUDIO_TRACE at set-up, frame 60 prints nothing.
+    testing::internal::CaptureStderr();
+    end_of_frame(60, batch);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(SoundFrameAudio, TraceLineEverySixtyFramesOnce) {
