@@ -68,13 +68,44 @@ unsigned size_bits(unsigned op) {  // bits 7-6: 0 byte, 1 word, 2 long, 3 none
 
 m68k_decoded line0(unsigned op) {
     switch (op) {
-        case 0x003C: { builder b(m68k_ori_ccr, 1); b.set(true, m68k_ea_imm, 4); b.set(false, m68k_opnd_ccr, 0); return b.done(); }
-        case 0x007C: { builder b(m68k_ori_sr, 2); b.set(true, m68k_ea_imm, 4); b.set(false, m68k_opnd_sr, 0); return b.done(); }
-        case 0x023C: { builder b(m68k_andi_ccr, 1); b.set(true, m68k_ea_imm, 4); b.set(false, m68k_opnd_ccr, 0); return b.done(); }
-        case 0x027C: { builder b(m68k_andi_sr, 2); b.set(true, m68k_ea_imm, 4); b.set(false, m68k_opnd_sr, 0); return b.done(); }
-        case 0x0A3C: { builder b(m68k_eori_ccr, 1); b.set(true, m68k_ea_imm, 4); b.set(false, m68k_opnd_ccr, 0); return b.done(); }
-        case 0x0A7C: { builder b(m68k_eori_sr, 2); b.set(true, m68k_ea_imm, 4); b.set(false, m68k_opnd_sr, 0); return b.done(); }
-        default: break;
+        case 0x003C: {
+            builder b(m68k_ori_ccr, 1);
+            b.set(true, m68k_ea_imm, 4);
+            b.set(false, m68k_opnd_ccr, 0);
+            return b.done();
+        }
+        case 0x007C: {
+            builder b(m68k_ori_sr, 2);
+            b.set(true, m68k_ea_imm, 4);
+            b.set(false, m68k_opnd_sr, 0);
+            return b.done();
+        }
+        case 0x023C: {
+            builder b(m68k_andi_ccr, 1);
+            b.set(true, m68k_ea_imm, 4);
+            b.set(false, m68k_opnd_ccr, 0);
+            return b.done();
+        }
+        case 0x027C: {
+            builder b(m68k_andi_sr, 2);
+            b.set(true, m68k_ea_imm, 4);
+            b.set(false, m68k_opnd_sr, 0);
+            return b.done();
+        }
+        case 0x0A3C: {
+            builder b(m68k_eori_ccr, 1);
+            b.set(true, m68k_ea_imm, 4);
+            b.set(false, m68k_opnd_ccr, 0);
+            return b.done();
+        }
+        case 0x0A7C: {
+            builder b(m68k_eori_sr, 2);
+            b.set(true, m68k_ea_imm, 4);
+            b.set(false, m68k_opnd_sr, 0);
+            return b.done();
+        }
+        default:
+            break;
     }
     static const m68k_kind bit_kinds[4] = {m68k_btst, m68k_bchg, m68k_bclr, m68k_bset};
     if (op & 0x100) {
@@ -107,7 +138,7 @@ m68k_decoded line0(unsigned op) {
         b.d.length = uint8_t(4 + m68k_operand_length(b.d.dst, b.d.size));
         return b.d;
     }
-    static const m68k_kind imm_kinds[8] = {m68k_ori, m68k_andi, m68k_subi, m68k_addi,
+    static const m68k_kind imm_kinds[8] = {m68k_ori,     m68k_andi, m68k_subi, m68k_addi,
                                            m68k_illegal, m68k_eori, m68k_cmpi, m68k_illegal};
     m68k_kind kind = imm_kinds[group];
     unsigned size = size_bits(op);
@@ -132,17 +163,47 @@ m68k_decoded line_move(unsigned op) {
 m68k_decoded line4(unsigned op) {
     unsigned size = size_bits(op);
     switch (op & 0xFFC0) {
-        case 0x40C0: { builder b(m68k_move_from_sr, 2); b.set(true, m68k_opnd_sr, 0); b.ea(false, op, data_alterable); return b.done(); }
-        case 0x44C0: { builder b(m68k_move_to_ccr, 2); b.ea(true, op, data_modes); b.set(false, m68k_opnd_ccr, 0); return b.done(); }
-        case 0x46C0: { builder b(m68k_move_to_sr, 2); b.ea(true, op, data_modes); b.set(false, m68k_opnd_sr, 0); return b.done(); }
-        case 0x4800: { builder b(m68k_nbcd, 1); b.ea(false, op, data_alterable); return b.done(); }
+        case 0x40C0: {
+            builder b(m68k_move_from_sr, 2);
+            b.set(true, m68k_opnd_sr, 0);
+            b.ea(false, op, data_alterable);
+            return b.done();
+        }
+        case 0x44C0: {
+            builder b(m68k_move_to_ccr, 2);
+            b.ea(true, op, data_modes);
+            b.set(false, m68k_opnd_ccr, 0);
+            return b.done();
+        }
+        case 0x46C0: {
+            builder b(m68k_move_to_sr, 2);
+            b.ea(true, op, data_modes);
+            b.set(false, m68k_opnd_sr, 0);
+            return b.done();
+        }
+        case 0x4800: {
+            builder b(m68k_nbcd, 1);
+            b.ea(false, op, data_alterable);
+            return b.done();
+        }
         case 0x4840:
-            if (((op >> 3) & 7) == 0) { builder b(m68k_swap, 4); b.set(false, m68k_ea_dn, op & 7); return b.done(); }
-            else { builder b(m68k_pea, 4); b.ea(true, op, control); return b.done(); }
+            if (((op >> 3) & 7) == 0) {
+                builder b(m68k_swap, 4);
+                b.set(false, m68k_ea_dn, op & 7);
+                return b.done();
+            } else {
+                builder b(m68k_pea, 4);
+                b.ea(true, op, control);
+                return b.done();
+            }
         case 0x4880:
         case 0x48C0: {
             unsigned sz = (op & 0x40) ? 4 : 2;
-            if (((op >> 3) & 7) == 0) { builder b(m68k_ext, sz); b.set(false, m68k_ea_dn, op & 7); return b.done(); }
+            if (((op >> 3) & 7) == 0) {
+                builder b(m68k_ext, sz);
+                b.set(false, m68k_ea_dn, op & 7);
+                return b.done();
+            }
             builder b(m68k_movem, sz);
             b.set(true, m68k_opnd_reglist, 0);
             b.ea(false, op, control_alterable | bit(m68k_ea_predec));
@@ -161,24 +222,80 @@ m68k_decoded line4(unsigned op) {
             b.set(false, m68k_opnd_reglist, 0);
             return b.done();
         }
-        case 0x4E80: { builder b(m68k_jsr); b.ea(true, op, control); return b.done(); }
-        case 0x4EC0: { builder b(m68k_jmp); b.ea(true, op, control); return b.done(); }
-        default: break;
+        case 0x4E80: {
+            builder b(m68k_jsr);
+            b.ea(true, op, control);
+            return b.done();
+        }
+        case 0x4EC0: {
+            builder b(m68k_jmp);
+            b.ea(true, op, control);
+            return b.done();
+        }
+        default:
+            break;
     }
-    if ((op & 0xFFF0) == 0x4E40) { builder b(m68k_trap); b.set(true, m68k_opnd_quick, 0); b.d.quick = int8_t(op & 15); return b.done(); }
-    if ((op & 0xFFF8) == 0x4E50) { builder b(m68k_link, 2); b.set(true, m68k_ea_an, op & 7); b.set(false, m68k_ea_imm, 4); return b.done(); }
-    if ((op & 0xFFF8) == 0x4E58) { builder b(m68k_unlk); b.set(true, m68k_ea_an, op & 7); return b.done(); }
-    if ((op & 0xFFF8) == 0x4E60) { builder b(m68k_move_usp, 4); b.set(true, m68k_ea_an, op & 7); b.set(false, m68k_opnd_usp, 0); return b.done(); }
-    if ((op & 0xFFF8) == 0x4E68) { builder b(m68k_move_usp, 4); b.set(true, m68k_opnd_usp, 0); b.set(false, m68k_ea_an, op & 7); return b.done(); }
+    if ((op & 0xFFF0) == 0x4E40) {
+        builder b(m68k_trap);
+        b.set(true, m68k_opnd_quick, 0);
+        b.d.quick = int8_t(op & 15);
+        return b.done();
+    }
+    if ((op & 0xFFF8) == 0x4E50) {
+        builder b(m68k_link, 2);
+        b.set(true, m68k_ea_an, op & 7);
+        b.set(false, m68k_ea_imm, 4);
+        return b.done();
+    }
+    if ((op & 0xFFF8) == 0x4E58) {
+        builder b(m68k_unlk);
+        b.set(true, m68k_ea_an, op & 7);
+        return b.done();
+    }
+    if ((op & 0xFFF8) == 0x4E60) {
+        builder b(m68k_move_usp, 4);
+        b.set(true, m68k_ea_an, op & 7);
+        b.set(false, m68k_opnd_usp, 0);
+        return b.done();
+    }
+    if ((op & 0xFFF8) == 0x4E68) {
+        builder b(m68k_move_usp, 4);
+        b.set(true, m68k_opnd_usp, 0);
+        b.set(false, m68k_ea_an, op & 7);
+        return b.done();
+    }
     switch (op) {
-        case 0x4E70: { builder b(m68k_reset); return b.done(); }
-        case 0x4E71: { builder b(m68k_nop); return b.done(); }
-        case 0x4E72: { builder b(m68k_stop, 2); b.set(true, m68k_ea_imm, 4); return b.done(); }
-        case 0x4E73: { builder b(m68k_rte); return b.done(); }
-        case 0x4E75: { builder b(m68k_rts); return b.done(); }
-        case 0x4E76: { builder b(m68k_trapv); return b.done(); }
-        case 0x4E77: { builder b(m68k_rtr); return b.done(); }
-        default: break;
+        case 0x4E70: {
+            builder b(m68k_reset);
+            return b.done();
+        }
+        case 0x4E71: {
+            builder b(m68k_nop);
+            return b.done();
+        }
+        case 0x4E72: {
+            builder b(m68k_stop, 2);
+            b.set(true, m68k_ea_imm, 4);
+            return b.done();
+        }
+        case 0x4E73: {
+            builder b(m68k_rte);
+            return b.done();
+        }
+        case 0x4E75: {
+            builder b(m68k_rts);
+            return b.done();
+        }
+        case 0x4E76: {
+            builder b(m68k_trapv);
+            return b.done();
+        }
+        case 0x4E77: {
+            builder b(m68k_rtr);
+            return b.done();
+        }
+        default:
+            break;
     }
     if ((op & 0x1C0) == 0x1C0) {
         builder b(m68k_lea, 4);
@@ -193,7 +310,7 @@ m68k_decoded line4(unsigned op) {
         return b.done();
     }
     if (op & 0x100) return builder::illegal();
-    static const m68k_kind kinds[8] = {m68k_negx, m68k_clr, m68k_neg, m68k_not,
+    static const m68k_kind kinds[8] = {m68k_negx,    m68k_clr, m68k_neg,     m68k_not,
                                        m68k_illegal, m68k_tst, m68k_illegal, m68k_illegal};
     m68k_kind kind = kinds[(op >> 9) & 7];
     if (kind == m68k_illegal || size == 0) return builder::illegal();
@@ -390,34 +507,53 @@ unsigned m68k_operand_length(uint8_t operand, uint8_t size) {
 m68k_decoded m68k_decode(uint16_t opcode) {
     unsigned op = opcode;
     switch (op >> 12) {
-        case 0x0: return line0(op);
+        case 0x0:
+            return line0(op);
         case 0x1:
         case 0x2:
-        case 0x3: return line_move(op);
-        case 0x4: return line4(op);
-        case 0x5: return line5(op);
-        case 0x6: return line6(op);
-        case 0x7: return line7(op);
-        case 0x8: return line8(op);
-        case 0x9: return line_arith(op, m68k_sub, m68k_suba, m68k_subx);
-        case 0xA: { builder b(m68k_line_a); return b.done(); }
-        case 0xB: return lineb(op);
-        case 0xC: return linec(op);
-        case 0xD: return line_arith(op, m68k_add, m68k_adda, m68k_addx);
-        case 0xE: return linee(op);
-        default: { builder b(m68k_line_f); return b.done(); }
+        case 0x3:
+            return line_move(op);
+        case 0x4:
+            return line4(op);
+        case 0x5:
+            return line5(op);
+        case 0x6:
+            return line6(op);
+        case 0x7:
+            return line7(op);
+        case 0x8:
+            return line8(op);
+        case 0x9:
+            return line_arith(op, m68k_sub, m68k_suba, m68k_subx);
+        case 0xA: {
+            builder b(m68k_line_a);
+            return b.done();
+        }
+        case 0xB:
+            return lineb(op);
+        case 0xC:
+            return linec(op);
+        case 0xD:
+            return line_arith(op, m68k_add, m68k_adda, m68k_addx);
+        case 0xE:
+            return linee(op);
+        default: {
+            builder b(m68k_line_f);
+            return b.done();
+        }
     }
 }
 
 const char* m68k_kind_name(m68k_kind kind) {
     static const char* const names[m68k_kind_count] = {
-        "illegal", "line-a", "line-f", "ori", "andi", "subi", "addi", "eori", "cmpi", "ori", "andi", "eori",
-        "ori", "andi", "eori", "btst", "bchg", "bclr", "bset", "movep", "move", "movea", "move", "move",
-        "move", "negx", "clr", "neg", "not", "nbcd", "tst", "tas", "swap", "ext", "pea", "lea", "movem",
-        "chk", "trap", "link", "unlk", "move", "reset", "nop", "stop", "rte", "rts", "trapv", "rtr", "jsr",
-        "jmp", "addq", "subq", "s", "db", "bra", "bsr", "b", "moveq", "divu", "divs", "mulu", "muls",
-        "sbcd", "abcd", "or", "and", "eor", "sub", "add", "cmp", "suba", "adda", "cmpa", "subx", "addx",
-        "cmpm", "exg", "asl", "asr", "lsl", "lsr", "roxl", "roxr", "rol", "ror"};
+        "illegal", "line-a", "line-f", "ori",   "andi", "subi", "addi", "eori", "cmpi",  "ori",   "andi",
+        "eori",    "ori",    "andi",   "eori",  "btst", "bchg", "bclr", "bset", "movep", "move",  "movea",
+        "move",    "move",   "move",   "negx",  "clr",  "neg",  "not",  "nbcd", "tst",   "tas",   "swap",
+        "ext",     "pea",    "lea",    "movem", "chk",  "trap", "link", "unlk", "move",  "reset", "nop",
+        "stop",    "rte",    "rts",    "trapv", "rtr",  "jsr",  "jmp",  "addq", "subq",  "s",     "db",
+        "bra",     "bsr",    "b",      "moveq", "divu", "divs", "mulu", "muls", "sbcd",  "abcd",  "or",
+        "and",     "eor",    "sub",    "add",   "cmp",  "suba", "adda", "cmpa", "subx",  "addx",  "cmpm",
+        "exg",     "asl",    "asr",    "lsl",   "lsr",  "roxl", "roxr", "rol",  "ror"};
     return kind < m68k_kind_count ? names[kind] : "?";
 }
 

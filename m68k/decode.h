@@ -98,24 +98,24 @@ enum m68k_kind : uint8_t {
 
 // Operands: values 0-11 are the effective-address modes; the rest are special operands.
 enum m68k_operand : uint8_t {
-    m68k_ea_dn,        // Dn
-    m68k_ea_an,        // An
-    m68k_ea_ind,       // (An)
-    m68k_ea_postinc,   // (An)+
-    m68k_ea_predec,    // -(An)
-    m68k_ea_disp,      // d16(An)
-    m68k_ea_index,     // d8(An,Xn)
-    m68k_ea_absw,      // abs.W
-    m68k_ea_absl,      // abs.L
-    m68k_ea_pcdisp,    // d16(PC)
-    m68k_ea_pcindex,   // d8(PC,Xn)
-    m68k_ea_imm,       // #imm of the operation size (a word for static bit numbers, STOP, LINK)
-    m68k_opnd_quick,   // small constant held in the opcode (`quick`)
+    m68k_ea_dn,       // Dn
+    m68k_ea_an,       // An
+    m68k_ea_ind,      // (An)
+    m68k_ea_postinc,  // (An)+
+    m68k_ea_predec,   // -(An)
+    m68k_ea_disp,     // d16(An)
+    m68k_ea_index,    // d8(An,Xn)
+    m68k_ea_absw,     // abs.W
+    m68k_ea_absl,     // abs.L
+    m68k_ea_pcdisp,   // d16(PC)
+    m68k_ea_pcindex,  // d8(PC,Xn)
+    m68k_ea_imm,      // #imm of the operation size (a word for static bit numbers, STOP, LINK)
+    m68k_opnd_quick,  // small constant held in the opcode (`quick`)
     m68k_opnd_sr,
     m68k_opnd_ccr,
     m68k_opnd_usp,
-    m68k_opnd_reglist, // MOVEM mask word
-    m68k_opnd_branch,  // PC-relative target: 8-bit in the opcode (size 1) or a 16-bit word (size 2)
+    m68k_opnd_reglist,  // MOVEM mask word
+    m68k_opnd_branch,   // PC-relative target: 8-bit in the opcode (size 1) or a 16-bit word (size 2)
     m68k_opnd_none,
 };
 
@@ -126,9 +126,9 @@ struct m68k_decoded {
     uint8_t src_reg;  // register number of src (0-7)
     uint8_t dst;
     uint8_t dst_reg;
-    uint8_t cond;     // condition of Bcc, DBcc, Scc (0-15)
-    int8_t quick;     // MOVEQ data, ADDQ/SUBQ data (1-8), shift count (1-8), TRAP number
-    uint8_t length;   // whole instruction in bytes, extension words included
+    uint8_t cond;    // condition of Bcc, DBcc, Scc (0-15)
+    int8_t quick;    // MOVEQ data, ADDQ/SUBQ data (1-8), shift count (1-8), TRAP number
+    uint8_t length;  // whole instruction in bytes, extension words included
 };
 
 // Decodes one opcode word. Never fails: anything that is no 68000 instruction is m68k_illegal

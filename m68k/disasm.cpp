@@ -51,11 +51,21 @@ void index_suffix(text& t, uint32_t ext) {
 void operand(text& t, uint8_t opnd, unsigned reg, unsigned size, const m68k_decoded& d, uint32_t& p,
              uint32_t opcode) {
     switch (opnd) {
-        case m68k_ea_dn: t.put("d%u", reg); break;
-        case m68k_ea_an: t.put("a%u", reg); break;
-        case m68k_ea_ind: t.put("(a%u)", reg); break;
-        case m68k_ea_postinc: t.put("(a%u)+", reg); break;
-        case m68k_ea_predec: t.put("-(a%u)", reg); break;
+        case m68k_ea_dn:
+            t.put("d%u", reg);
+            break;
+        case m68k_ea_an:
+            t.put("a%u", reg);
+            break;
+        case m68k_ea_ind:
+            t.put("(a%u)", reg);
+            break;
+        case m68k_ea_postinc:
+            t.put("(a%u)+", reg);
+            break;
+        case m68k_ea_predec:
+            t.put("-(a%u)", reg);
+            break;
         case m68k_ea_disp:
             signed_hex(t, int16_t(word_at(p)));
             t.put("(a%u)", reg);
@@ -72,7 +82,9 @@ void operand(text& t, uint8_t opnd, unsigned reg, unsigned size, const m68k_deco
             t.put("($%X).w", unsigned(a) & (a < 0 ? 0xFFFFFFFFu : 0xFFFFu));
             break;
         }
-        case m68k_ea_absl: t.put("($%X).l", long_at(p)); break;
+        case m68k_ea_absl:
+            t.put("($%X).l", long_at(p));
+            break;
         case m68k_ea_pcdisp: {
             uint32_t base = p;
             uint32_t target = base + uint32_t(int32_t(int16_t(word_at(p))));
@@ -98,16 +110,23 @@ void operand(text& t, uint8_t opnd, unsigned reg, unsigned size, const m68k_deco
             else
                 t.put("#%d", int(uint8_t(d.quick)));
             break;
-        case m68k_opnd_sr: t.put("sr"); break;
-        case m68k_opnd_ccr: t.put("ccr"); break;
-        case m68k_opnd_usp: t.put("usp"); break;
+        case m68k_opnd_sr:
+            t.put("sr");
+            break;
+        case m68k_opnd_ccr:
+            t.put("ccr");
+            break;
+        case m68k_opnd_usp:
+            t.put("usp");
+            break;
         case m68k_opnd_branch: {
             uint32_t base = p;
             int32_t disp = d.size == 2 ? int16_t(word_at(p)) : int8_t(opcode);
             t.put("$%06X", (base + uint32_t(disp)) & 0xFFFFFF);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -137,16 +156,52 @@ void reglist(text& t, uint32_t mask, bool reversed) {
 
 bool has_size_suffix(m68k_kind k) {
     switch (k) {
-        case m68k_ori: case m68k_andi: case m68k_subi: case m68k_addi: case m68k_eori: case m68k_cmpi:
-        case m68k_movep: case m68k_move: case m68k_movea: case m68k_negx: case m68k_clr: case m68k_neg:
-        case m68k_not: case m68k_tst: case m68k_ext: case m68k_movem: case m68k_addq: case m68k_subq:
-        case m68k_or: case m68k_and: case m68k_eor: case m68k_sub: case m68k_add: case m68k_cmp:
-        case m68k_suba: case m68k_adda: case m68k_cmpa: case m68k_subx: case m68k_addx: case m68k_cmpm:
-        case m68k_asl: case m68k_asr: case m68k_lsl: case m68k_lsr: case m68k_roxl: case m68k_roxr:
-        case m68k_rol: case m68k_ror: case m68k_divu: case m68k_divs: case m68k_mulu: case m68k_muls:
+        case m68k_ori:
+        case m68k_andi:
+        case m68k_subi:
+        case m68k_addi:
+        case m68k_eori:
+        case m68k_cmpi:
+        case m68k_movep:
+        case m68k_move:
+        case m68k_movea:
+        case m68k_negx:
+        case m68k_clr:
+        case m68k_neg:
+        case m68k_not:
+        case m68k_tst:
+        case m68k_ext:
+        case m68k_movem:
+        case m68k_addq:
+        case m68k_subq:
+        case m68k_or:
+        case m68k_and:
+        case m68k_eor:
+        case m68k_sub:
+        case m68k_add:
+        case m68k_cmp:
+        case m68k_suba:
+        case m68k_adda:
+        case m68k_cmpa:
+        case m68k_subx:
+        case m68k_addx:
+        case m68k_cmpm:
+        case m68k_asl:
+        case m68k_asr:
+        case m68k_lsl:
+        case m68k_lsr:
+        case m68k_roxl:
+        case m68k_roxr:
+        case m68k_rol:
+        case m68k_ror:
+        case m68k_divu:
+        case m68k_divs:
+        case m68k_mulu:
+        case m68k_muls:
         case m68k_chk:
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -167,8 +222,11 @@ unsigned interp_disassemble(char* buffer, uint32_t address, int) {
                 t.put("dc.w    $%04X", opcode);
             return d.length;
         case m68k_line_a:
-        case m68k_line_f: t.put("dc.w    $%04X", opcode); return d.length;
-        default: break;
+        case m68k_line_f:
+            t.put("dc.w    $%04X", opcode);
+            return d.length;
+        default:
+            break;
     }
 
     char mnemonic[16];
@@ -202,12 +260,13 @@ unsigned interp_disassemble(char* buffer, uint32_t address, int) {
     } else {
         // Static bit numbers and the immediates of STOP, LINK and the SR/CCR forms are words.
         unsigned src_size = d.size;
-        if (d.src == m68k_ea_imm && (d.kind == m68k_btst || d.kind == m68k_bchg || d.kind == m68k_bclr ||
-                                     d.kind == m68k_bset))
+        if (d.src == m68k_ea_imm &&
+            (d.kind == m68k_btst || d.kind == m68k_bchg || d.kind == m68k_bclr || d.kind == m68k_bset))
             src_size = 1;
         if (d.src != m68k_opnd_none) operand(t, d.src, d.src_reg, src_size, d, p, opcode);
         if (d.src != m68k_opnd_none && d.dst != m68k_opnd_none) t.put(",");
-        if (d.dst != m68k_opnd_none) operand(t, d.dst, d.dst_reg, d.dst == m68k_ea_imm ? 2 : d.size, d, p, opcode);
+        if (d.dst != m68k_opnd_none)
+            operand(t, d.dst, d.dst_reg, d.dst == m68k_ea_imm ? 2 : d.size, d, p, opcode);
     }
     // Trim the padding of a mnemonic without operands.
     size_t n = std::strlen(buffer);

@@ -58,7 +58,9 @@ inline void wr(uint32_t a, uint32_t v) {
 // ---- sizes and flags ----
 
 template <int S>
-constexpr uint32_t mask_of = S == 1 ? 0xFFu : S == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+constexpr uint32_t mask_of = S == 1   ? 0xFFu
+                             : S == 2 ? 0xFFFFu
+                                      : 0xFFFFFFFFu;
 template <int S>
 constexpr int top_bit = S * 8 - 1;
 
@@ -114,22 +116,38 @@ void set_sr(uint32_t v) {
 
 bool cond(unsigned c) {
     switch (c & 15) {
-        case 0: return true;
-        case 1: return false;
-        case 2: return !fc && !fz;
-        case 3: return fc || fz;
-        case 4: return !fc;
-        case 5: return fc;
-        case 6: return !fz;
-        case 7: return fz;
-        case 8: return !fv;
-        case 9: return fv;
-        case 10: return !fn;
-        case 11: return fn;
-        case 12: return fn == fv;
-        case 13: return fn != fv;
-        case 14: return !fz && fn == fv;
-        default: return fz || fn != fv;
+        case 0:
+            return true;
+        case 1:
+            return false;
+        case 2:
+            return !fc && !fz;
+        case 3:
+            return fc || fz;
+        case 4:
+            return !fc;
+        case 5:
+            return fc;
+        case 6:
+            return !fz;
+        case 7:
+            return fz;
+        case 8:
+            return !fv;
+        case 9:
+            return fv;
+        case 10:
+            return !fn;
+        case 11:
+            return fn;
+        case 12:
+            return fn == fv;
+        case 13:
+            return fn != fv;
+        case 14:
+            return !fz && fn == fv;
+        default:
+            return fz || fn != fv;
     }
 }
 
@@ -193,22 +211,30 @@ template <int S>
 uint32_t ea_addr(int m, int r) {
     constexpr uint32_t step = S;
     switch (m) {
-        case 2: return R[8 + r];
+        case 2:
+            return R[8 + r];
         case 3: {
             uint32_t a = R[8 + r];
             R[8 + r] += (S == 1 && r == 7) ? 2 : step;
             return a;
         }
-        case 4: R[8 + r] -= (S == 1 && r == 7) ? 2 : step; return R[8 + r];
-        case 5: return R[8 + r] + uint32_t(int32_t(int16_t(fetch16())));
-        case 6: return index_ea(R[8 + r]);
-        case 7: return uint32_t(int32_t(int16_t(fetch16())));
-        case 8: return fetch32();
+        case 4:
+            R[8 + r] -= (S == 1 && r == 7) ? 2 : step;
+            return R[8 + r];
+        case 5:
+            return R[8 + r] + uint32_t(int32_t(int16_t(fetch16())));
+        case 6:
+            return index_ea(R[8 + r]);
+        case 7:
+            return uint32_t(int32_t(int16_t(fetch16())));
+        case 8:
+            return fetch32();
         case 9: {
             uint32_t base = pc;
             return base + uint32_t(int32_t(int16_t(fetch16())));
         }
-        default: return index_ea(pc);
+        default:
+            return index_ea(pc);
     }
 }
 
@@ -222,12 +248,17 @@ uint32_t read_imm() {
 template <int S>
 uint32_t read_ea(int m, int r) {
     switch (m) {
-        case 0: return R[r] & mask_of<S>;
-        case 1: return R[8 + r] & mask_of<S>;
+        case 0:
+            return R[r] & mask_of<S>;
+        case 1:
+            return R[8 + r] & mask_of<S>;
         case 9:
-        case 10: return rd_pcrel<S>(ea_addr<S>(m, r));
-        case 11: return read_imm<S>();
-        default: return rd<S>(ea_addr<S>(m, r));
+        case 10:
+            return rd_pcrel<S>(ea_addr<S>(m, r));
+        case 11:
+            return read_imm<S>();
+        default:
+            return rd<S>(ea_addr<S>(m, r));
     }
 }
 
@@ -271,7 +302,7 @@ void do_cmp(uint32_t s, uint32_t d) {
 }
 template <int S>
 uint32_t do_addx(uint32_t s, uint32_t d) {
-    uint64_t r64 = uint64_t(s & mask_of<S>) + (d & mask_of<S>) + fx;
+    uint64_t r64 = uint64_t(s & mask_of<S>) + (d & mask_of<S>)+fx;
     uint32_t r = uint32_t(r64) & mask_of<S>;
     fc = fx = uint32_t(r64 >> (S * 8)) & 1;
     fv = msb<S>((s ^ r) & (d ^ r));
@@ -1167,10 +1198,11 @@ handler alu_imm(unsigned size) {
 }
 template <int K>
 handler alu_dual(const m68k_decoded& d) {
-    return d.dst == m68k_ea_dn && d.src != m68k_ea_dn ? alu_er<K>(d.size)
+    return d.dst == m68k_ea_dn && d.src != m68k_ea_dn   ? alu_er<K>(d.size)
            : d.src == m68k_ea_dn && d.dst != m68k_ea_dn ? alu_re<K>(d.size)
            // Dn,Dn: OR/AND/ADD/SUB encode it as <ea>,Dn, EOR as Dn,<ea>
-           : K == alu_eor ? alu_re<K>(d.size) : alu_er<K>(d.size);
+           : K == alu_eor ? alu_re<K>(d.size)
+                          : alu_er<K>(d.size);
 }
 template <int K>
 handler quick(unsigned size) {
@@ -1197,95 +1229,181 @@ handler bitop(const m68k_decoded& d) {
 handler pick(uint16_t opcode) {
     m68k_decoded d = m68k_decode(opcode);
     switch (d.kind) {
-        case m68k_illegal: return op_illegal;
-        case m68k_line_a: return op_line_a;
-        case m68k_line_f: return op_line_f;
-        case m68k_ori: return alu_imm<alu_or>(d.size);
-        case m68k_andi: return alu_imm<alu_and>(d.size);
-        case m68k_subi: return alu_imm<alu_sub>(d.size);
-        case m68k_addi: return alu_imm<alu_add>(d.size);
-        case m68k_eori: return alu_imm<alu_eor>(d.size);
-        case m68k_cmpi: return alu_imm<alu_cmp>(d.size);
-        case m68k_ori_ccr: return op_ccr_imm<alu_or>;
-        case m68k_andi_ccr: return op_ccr_imm<alu_and>;
-        case m68k_eori_ccr: return op_ccr_imm<alu_eor>;
-        case m68k_ori_sr: return op_sr_imm<alu_or>;
-        case m68k_andi_sr: return op_sr_imm<alu_and>;
-        case m68k_eori_sr: return op_sr_imm<alu_eor>;
-        case m68k_btst: return bitop<0>(d);
-        case m68k_bchg: return bitop<1>(d);
-        case m68k_bclr: return bitop<2>(d);
-        case m68k_bset: return bitop<3>(d);
-        case m68k_movep: return d.size == 4 ? op_movep<4> : op_movep<2>;
-        case m68k_move: return d.size == 1 ? op_move<1> : d.size == 2 ? op_move<2> : op_move<4>;
-        case m68k_movea: return d.size == 4 ? op_movea<4> : op_movea<2>;
-        case m68k_move_from_sr: return op_move_from_sr;
-        case m68k_move_to_ccr: return op_move_to_ccr;
-        case m68k_move_to_sr: return op_move_to_sr;
-        case m68k_negx: return unop<un_negx>(d.size);
-        case m68k_clr: return unop<un_clr>(d.size);
-        case m68k_neg: return unop<un_neg>(d.size);
-        case m68k_not: return unop<un_not>(d.size);
-        case m68k_tst: return unop<un_tst>(d.size);
-        case m68k_nbcd: return op_nbcd;
-        case m68k_tas: return op_tas;
-        case m68k_swap: return op_swap;
-        case m68k_ext: return d.size == 4 ? op_ext_l : op_ext_w;
-        case m68k_pea: return op_pea;
-        case m68k_lea: return op_lea;
+        case m68k_illegal:
+            return op_illegal;
+        case m68k_line_a:
+            return op_line_a;
+        case m68k_line_f:
+            return op_line_f;
+        case m68k_ori:
+            return alu_imm<alu_or>(d.size);
+        case m68k_andi:
+            return alu_imm<alu_and>(d.size);
+        case m68k_subi:
+            return alu_imm<alu_sub>(d.size);
+        case m68k_addi:
+            return alu_imm<alu_add>(d.size);
+        case m68k_eori:
+            return alu_imm<alu_eor>(d.size);
+        case m68k_cmpi:
+            return alu_imm<alu_cmp>(d.size);
+        case m68k_ori_ccr:
+            return op_ccr_imm<alu_or>;
+        case m68k_andi_ccr:
+            return op_ccr_imm<alu_and>;
+        case m68k_eori_ccr:
+            return op_ccr_imm<alu_eor>;
+        case m68k_ori_sr:
+            return op_sr_imm<alu_or>;
+        case m68k_andi_sr:
+            return op_sr_imm<alu_and>;
+        case m68k_eori_sr:
+            return op_sr_imm<alu_eor>;
+        case m68k_btst:
+            return bitop<0>(d);
+        case m68k_bchg:
+            return bitop<1>(d);
+        case m68k_bclr:
+            return bitop<2>(d);
+        case m68k_bset:
+            return bitop<3>(d);
+        case m68k_movep:
+            return d.size == 4 ? op_movep<4> : op_movep<2>;
+        case m68k_move:
+            return d.size == 1 ? op_move<1> : d.size == 2 ? op_move<2> : op_move<4>;
+        case m68k_movea:
+            return d.size == 4 ? op_movea<4> : op_movea<2>;
+        case m68k_move_from_sr:
+            return op_move_from_sr;
+        case m68k_move_to_ccr:
+            return op_move_to_ccr;
+        case m68k_move_to_sr:
+            return op_move_to_sr;
+        case m68k_negx:
+            return unop<un_negx>(d.size);
+        case m68k_clr:
+            return unop<un_clr>(d.size);
+        case m68k_neg:
+            return unop<un_neg>(d.size);
+        case m68k_not:
+            return unop<un_not>(d.size);
+        case m68k_tst:
+            return unop<un_tst>(d.size);
+        case m68k_nbcd:
+            return op_nbcd;
+        case m68k_tas:
+            return op_tas;
+        case m68k_swap:
+            return op_swap;
+        case m68k_ext:
+            return d.size == 4 ? op_ext_l : op_ext_w;
+        case m68k_pea:
+            return op_pea;
+        case m68k_lea:
+            return op_lea;
         case m68k_movem:
             if (d.src == m68k_opnd_reglist) return d.size == 4 ? op_movem_rm<4> : op_movem_rm<2>;
             return d.size == 4 ? op_movem_mr<4> : op_movem_mr<2>;
-        case m68k_chk: return op_chk;
-        case m68k_trap: return op_trap;
-        case m68k_link: return op_link;
-        case m68k_unlk: return op_unlk;
-        case m68k_move_usp: return d.dst == m68k_opnd_usp ? op_move_to_usp : op_move_from_usp;
-        case m68k_reset: return op_reset;
-        case m68k_nop: return op_nop;
-        case m68k_stop: return op_stop;
-        case m68k_rte: return op_rte;
-        case m68k_rts: return op_rts;
-        case m68k_trapv: return op_trapv;
-        case m68k_rtr: return op_rtr;
-        case m68k_jsr: return op_jsr;
-        case m68k_jmp: return op_jmp;
-        case m68k_addq: return quick<alu_add>(d.size);
-        case m68k_subq: return quick<alu_sub>(d.size);
-        case m68k_scc: return op_scc;
-        case m68k_dbcc: return op_dbcc;
-        case m68k_bra: return op_bra;
-        case m68k_bsr: return op_bsr;
-        case m68k_bcc: return op_bcc;
-        case m68k_moveq: return op_moveq;
-        case m68k_divu: return op_divu;
-        case m68k_divs: return op_divs;
-        case m68k_mulu: return op_mulu;
-        case m68k_muls: return op_muls;
-        case m68k_sbcd: return op_bcd<alu_sub>;
-        case m68k_abcd: return op_bcd<alu_add>;
-        case m68k_or: return alu_dual<alu_or>(d);
-        case m68k_and: return alu_dual<alu_and>(d);
-        case m68k_eor: return alu_re<alu_eor>(d.size);
-        case m68k_sub: return alu_dual<alu_sub>(d);
-        case m68k_add: return alu_dual<alu_add>(d);
-        case m68k_cmp: return alu_er<alu_cmp>(d.size);
-        case m68k_suba: return d.size == 4 ? op_alu_a<alu_sub, 4> : op_alu_a<alu_sub, 2>;
-        case m68k_adda: return d.size == 4 ? op_alu_a<alu_add, 4> : op_alu_a<alu_add, 2>;
-        case m68k_cmpa: return d.size == 4 ? op_alu_a<alu_cmp, 4> : op_alu_a<alu_cmp, 2>;
-        case m68k_subx: return xop<alu_sub>(d.size);
-        case m68k_addx: return xop<alu_add>(d.size);
-        case m68k_cmpm: return d.size == 1 ? op_cmpm<1> : d.size == 2 ? op_cmpm<2> : op_cmpm<4>;
-        case m68k_exg: return op_exg;
-        case m68k_asl: return shifter<sh_asl>(d);
-        case m68k_asr: return shifter<sh_asr>(d);
-        case m68k_lsl: return shifter<sh_lsl>(d);
-        case m68k_lsr: return shifter<sh_lsr>(d);
-        case m68k_roxl: return shifter<sh_roxl>(d);
-        case m68k_roxr: return shifter<sh_roxr>(d);
-        case m68k_rol: return shifter<sh_rol>(d);
-        case m68k_ror: return shifter<sh_ror>(d);
-        default: return op_illegal;
+        case m68k_chk:
+            return op_chk;
+        case m68k_trap:
+            return op_trap;
+        case m68k_link:
+            return op_link;
+        case m68k_unlk:
+            return op_unlk;
+        case m68k_move_usp:
+            return d.dst == m68k_opnd_usp ? op_move_to_usp : op_move_from_usp;
+        case m68k_reset:
+            return op_reset;
+        case m68k_nop:
+            return op_nop;
+        case m68k_stop:
+            return op_stop;
+        case m68k_rte:
+            return op_rte;
+        case m68k_rts:
+            return op_rts;
+        case m68k_trapv:
+            return op_trapv;
+        case m68k_rtr:
+            return op_rtr;
+        case m68k_jsr:
+            return op_jsr;
+        case m68k_jmp:
+            return op_jmp;
+        case m68k_addq:
+            return quick<alu_add>(d.size);
+        case m68k_subq:
+            return quick<alu_sub>(d.size);
+        case m68k_scc:
+            return op_scc;
+        case m68k_dbcc:
+            return op_dbcc;
+        case m68k_bra:
+            return op_bra;
+        case m68k_bsr:
+            return op_bsr;
+        case m68k_bcc:
+            return op_bcc;
+        case m68k_moveq:
+            return op_moveq;
+        case m68k_divu:
+            return op_divu;
+        case m68k_divs:
+            return op_divs;
+        case m68k_mulu:
+            return op_mulu;
+        case m68k_muls:
+            return op_muls;
+        case m68k_sbcd:
+            return op_bcd<alu_sub>;
+        case m68k_abcd:
+            return op_bcd<alu_add>;
+        case m68k_or:
+            return alu_dual<alu_or>(d);
+        case m68k_and:
+            return alu_dual<alu_and>(d);
+        case m68k_eor:
+            return alu_re<alu_eor>(d.size);
+        case m68k_sub:
+            return alu_dual<alu_sub>(d);
+        case m68k_add:
+            return alu_dual<alu_add>(d);
+        case m68k_cmp:
+            return alu_er<alu_cmp>(d.size);
+        case m68k_suba:
+            return d.size == 4 ? op_alu_a<alu_sub, 4> : op_alu_a<alu_sub, 2>;
+        case m68k_adda:
+            return d.size == 4 ? op_alu_a<alu_add, 4> : op_alu_a<alu_add, 2>;
+        case m68k_cmpa:
+            return d.size == 4 ? op_alu_a<alu_cmp, 4> : op_alu_a<alu_cmp, 2>;
+        case m68k_subx:
+            return xop<alu_sub>(d.size);
+        case m68k_addx:
+            return xop<alu_add>(d.size);
+        case m68k_cmpm:
+            return d.size == 1 ? op_cmpm<1> : d.size == 2 ? op_cmpm<2> : op_cmpm<4>;
+        case m68k_exg:
+            return op_exg;
+        case m68k_asl:
+            return shifter<sh_asl>(d);
+        case m68k_asr:
+            return shifter<sh_asr>(d);
+        case m68k_lsl:
+            return shifter<sh_lsl>(d);
+        case m68k_lsr:
+            return shifter<sh_lsr>(d);
+        case m68k_roxl:
+            return shifter<sh_roxl>(d);
+        case m68k_roxr:
+            return shifter<sh_roxr>(d);
+        case m68k_rol:
+            return shifter<sh_rol>(d);
+        case m68k_ror:
+            return shifter<sh_ror>(d);
+        default:
+            return op_illegal;
     }
 }
 
@@ -1316,11 +1434,16 @@ void interp_set_cpu_type(int) {}
 uint32_t interp_get_reg(int reg) {
     if (reg >= 0 && reg < 16) return R[reg];
     switch (reg) {
-        case interp_reg_pc: return pc;
-        case interp_reg_sr: return get_sr();
-        case interp_reg_usp: return fs ? other_sp : R[15];
-        case interp_reg_ssp: return fs ? R[15] : other_sp;
-        default: return 0;
+        case interp_reg_pc:
+            return pc;
+        case interp_reg_sr:
+            return get_sr();
+        case interp_reg_usp:
+            return fs ? other_sp : R[15];
+        case interp_reg_ssp:
+            return fs ? R[15] : other_sp;
+        default:
+            return 0;
     }
 }
 
@@ -1330,7 +1453,9 @@ void interp_set_reg(int reg, uint32_t value) {
         return;
     }
     switch (reg) {
-        case interp_reg_pc: pc = value; break;
+        case interp_reg_pc:
+            pc = value;
+            break;
         case interp_reg_sr:
             // The mask is applied and S taken as given: no stack exchange, no interrupt check.
             value &= 0xA71F;
@@ -1351,7 +1476,8 @@ void interp_set_reg(int reg, uint32_t value) {
             else
                 other_sp = value;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -131,21 +131,40 @@ TEST(m68k_programs, bus_order) {
     };
     const access want[] = {
         // move.l d0,-(a0): low word first
-        {1, 0x200E, 0x2222}, {1, 0x200C, 0x1111},
+        {1, 0x200E, 0x2222},
+        {1, 0x200C, 0x1111},
         // movem.l d0/a1,-(a0): from A1 down, each long low word first
-        {1, 0x200A, 0x4444}, {1, 0x2008, 0x3333}, {1, 0x2006, 0x2222}, {1, 0x2004, 0x1111},
+        {1, 0x200A, 0x4444},
+        {1, 0x2008, 0x3333},
+        {1, 0x2006, 0x2222},
+        {1, 0x2004, 0x1111},
         // ori.l #,-(a0): read high, low, then write high, low
-        {0, 0x2000, 0}, {0, 0x2002, 0}, {1, 0x2000, 0x5555}, {1, 0x2002, 0x0000},
+        {0, 0x2000, 0},
+        {0, 0x2002, 0},
+        {1, 0x2000, 0x5555},
+        {1, 0x2002, 0x0000},
         // clr.l -(a0): no read, high word first
-        {1, 0x1FFC, 0}, {1, 0x1FFE, 0},
+        {1, 0x1FFC, 0},
+        {1, 0x1FFE, 0},
         // move.l d0,(a0): high word first
-        {1, 0x1FFC, 0x1111}, {1, 0x1FFE, 0x2222},
+        {1, 0x1FFC, 0x1111},
+        {1, 0x1FFE, 0x2222},
         // addx.l -(a1),-(a2): source, destination, then the write
-        {0, 0x20FC, 1}, {0, 0x20FE, 2}, {0, 0x21FC, 0x10}, {0, 0x21FE, 0x20}, {1, 0x21FC, 0x11}, {1, 0x21FE, 0x22},
+        {0, 0x20FC, 1},
+        {0, 0x20FE, 2},
+        {0, 0x21FC, 0x10},
+        {0, 0x21FE, 0x20},
+        {1, 0x21FC, 0x11},
+        {1, 0x21FE, 0x22},
         // move.w (a1),(a2): source before destination
-        {0, 0x20FC, 1}, {1, 0x21FC, 1},
+        {0, 0x20FC, 1},
+        {1, 0x21FC, 1},
         // trap #0: PC high, PC low, SR, then the vector
-        {1, ssp - 4, 0}, {1, ssp - 2, 0}, {1, ssp - 6, 0x2700}, {0, 0x80, 0}, {0, 0x82, 0},
+        {1, ssp - 4, 0},
+        {1, ssp - 2, 0},
+        {1, ssp - 6, 0x2700},
+        {0, 0x80, 0},
+        {0, 0x82, 0},
     };
     ASSERT_EQ(bus_log.size(), std::size(want));
     for (size_t i = 0; i < std::size(want); ++i) {
@@ -171,7 +190,14 @@ struct single_case {
 TEST(m68k_programs, single_instructions) {
     const single_case cases[] = {
         // DIVS of 0x80000000 by -1 does not fit in 16 bits: V set, D0 and the other flags kept.
-        {"divs overflow at the extreme", {0x81C1, 0x4E71}, 0x80000000, 0xFFFF, 0x2705, 0x80000000, 0x2707, 158},
+        {"divs overflow at the extreme",
+         {0x81C1, 0x4E71},
+         0x80000000,
+         0xFFFF,
+         0x2705,
+         0x80000000,
+         0x2707,
+         158},
         {"divs 0x10000 by 1 overflows", {0x81C1, 0x4E71}, 0x00010000, 1, 0x2700, 0x00010000, 0x2702, 158},
         {"divu 5 by 10", {0x80C1, 0x4E71}, 5, 10, 0x2700, 0x00050000, 0x2704, 140},
         {"divu overflow keeps C", {0x80C1, 0x4E71}, 0x00010000, 1, 0x2701, 0x00010000, 0x2703, 140},

@@ -44,7 +44,8 @@ excuse_result apply_excuses(const char* file, const test_vector& v, cpu_snapshot
 
     // Timing deviations: the core charges the same fixed counts as the recompiled routines.
     // DIVU, DIVS, MULU, MULS: a fixed count instead of the chip's data-dependent one.
-    if (is(file, "DIVU") || is(file, "DIVS") || is(file, "MULU") || is(file, "MULS")) ex.cycles_excused = true;
+    if (is(file, "DIVU") || is(file, "DIVS") || is(file, "MULU") || is(file, "MULS"))
+        ex.cycles_excused = true;
     // ADD.L, SUB.L, AND.L, OR.L from a register into Dn: 6, not 8.
     if ((is(file, "ADD.l") || is(file, "SUB.l") || is(file, "AND.l") || is(file, "OR.l")) &&
         ((op >> 6) & 7) == 2 && mode <= 1)

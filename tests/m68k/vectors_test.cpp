@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace {
 
 std::string vectors_dir() {
     const char* shared = std::getenv("QUARVEX_SHARED");
-    std::string dir = shared ? std::string(shared) + "/m68000-tests" : std::string(QUARVEX_SOURCE_DIR "/../shared/m68000-tests");
+    std::string dir = shared ? std::string(shared) + "/m68000-tests"
+                             : std::string(QUARVEX_SOURCE_DIR "/../shared/m68000-tests");
     return dir;
 }
 
@@ -37,7 +39,8 @@ struct reader {
     const std::vector<uint8_t>& d;
     size_t p;
     uint32_t u32() {
-        uint32_t v = uint32_t(d[p]) | uint32_t(d[p + 1]) << 8 | uint32_t(d[p + 2]) << 16 | uint32_t(d[p + 3]) << 24;
+        uint32_t v =
+            uint32_t(d[p]) | uint32_t(d[p + 1]) << 8 | uint32_t(d[p + 2]) << 16 | uint32_t(d[p + 3]) << 24;
         p += 4;
         return v;
     }
@@ -126,28 +129,49 @@ void take_state(cpu_snapshot& s) {
 // Instructions after which the PC tells nothing about their length.
 bool moves_pc(const m68k_decoded& d, bool supervisor) {
     switch (d.kind) {
-        case m68k_bra: case m68k_bsr: case m68k_bcc: case m68k_dbcc: case m68k_jmp: case m68k_jsr:
-        case m68k_rts: case m68k_rte: case m68k_rtr: case m68k_trap: case m68k_trapv: case m68k_chk:
-        case m68k_divu: case m68k_divs: case m68k_illegal: case m68k_line_a: case m68k_line_f:
+        case m68k_bra:
+        case m68k_bsr:
+        case m68k_bcc:
+        case m68k_dbcc:
+        case m68k_jmp:
+        case m68k_jsr:
+        case m68k_rts:
+        case m68k_rte:
+        case m68k_rtr:
+        case m68k_trap:
+        case m68k_trapv:
+        case m68k_chk:
+        case m68k_divu:
+        case m68k_divs:
+        case m68k_illegal:
+        case m68k_line_a:
+        case m68k_line_f:
         case m68k_stop:
             return true;
-        case m68k_move_to_sr: case m68k_andi_sr: case m68k_ori_sr: case m68k_eori_sr: case m68k_move_usp:
+        case m68k_move_to_sr:
+        case m68k_andi_sr:
+        case m68k_ori_sr:
+        case m68k_eori_sr:
+        case m68k_move_usp:
         case m68k_reset:
             return !supervisor;
-        default: return false;
+        default:
+            return false;
     }
 }
 
-const char* const reg_names[19] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "A0",  "A1",
+const char* const reg_names[19] = {"D0", "D1", "D2", "D3", "D4", "D5",  "D6",  "D7", "A0", "A1",
                                    "A2", "A3", "A4", "A5", "A6", "USP", "SSP", "SR", "PC"};
 
 class vectors : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(vectors, file) {
     std::string dir = vectors_dir();
+    if (!std::filesystem::is_directory(dir))
+        GTEST_SKIP() << "m68000-tests folder absent (" << dir << "): vectors not run";
     std::string path = dir + "/" + GetParam() + ".json.bin";
     std::vector<uint8_t> data;
-    if (!read_file(path, data)) GTEST_SKIP() << "no vector file " << path << " (m68000-tests folder absent?)";
+    ASSERT_TRUE(read_file(path, data)) << "cannot read " << path;
     reader r{data, 0};
     ASSERT_EQ(r.u32(), 0x1A3F5D71u);
     uint32_t count = r.u32();
@@ -217,8 +241,10 @@ TEST_P(vectors, file) {
         }
         // The decoder's length, which the translator relies on, against the chip's PC.
         m68k_decoded dec = m68k_decode(uint16_t(v.initial.prefetch[0]));
-        if (!moves_pc(dec, (v.initial.reg[17] & 0x2000) != 0) && v.final.reg[18] - v.initial.reg[18] != dec.length) {
-            std::snprintf(line, sizeof line, " decoded length %u want %u", dec.length, v.final.reg[18] - v.initial.reg[18]);
+        if (!moves_pc(dec, (v.initial.reg[17] & 0x2000) != 0) &&
+            v.final.reg[18] - v.initial.reg[18] != dec.length) {
+            std::snprintf(line, sizeof line, " decoded length %u want %u", dec.length,
+                          v.final.reg[18] - v.initial.reg[18]);
             diff += line;
         }
         if (diff.empty()) {
@@ -234,28 +260,33 @@ TEST_P(vectors, file) {
             flat_ram[(a + 1) & 0xFFFFFF] = 0;
         }
     }
-    std::printf("[vectors] %-16s %4d passed, %3d failed, %3d skipped (address error); cycles agree %d/%d (%d excused)\n",
-                GetParam(), passed, failed, skipped, cycles_same, cycles_compared, cycles_excused);
+    std::printf(
+        "[vectors] %-16s %4d passed, %3d failed, %3d skipped (address error); cycles agree %d/%d (%d "
+        "excused)\n",
+        GetParam(), passed, failed, skipped, cycles_same, cycles_compared, cycles_excused);
     EXPECT_EQ(failed, 0);
 }
 
 const char* const files[] = {
-    "ABCD",      "ADD.b",      "ADD.l",     "ADD.w",     "ADDA.l",    "ADDA.w",      "ADDX.b",   "ADDX.l",
-    "ADDX.w",    "AND.b",      "AND.l",     "AND.w",     "ANDItoCCR", "ANDItoSR",    "ASL.b",    "ASL.l",
-    "ASL.w",     "ASR.b",      "ASR.l",     "ASR.w",     "BCHG",      "BCLR",        "BSET",     "BSR",
-    "BTST",      "Bcc",        "CHK",       "CLR.b",     "CLR.l",     "CLR.w",       "CMP.b",    "CMP.l",
-    "CMP.w",     "CMPA.l",     "CMPA.w",    "DBcc",      "DIVS",      "DIVU",        "EOR.b",    "EOR.l",
-    "EOR.w",     "EORItoCCR",  "EORItoSR",  "EXG",       "EXT.l",     "EXT.w",       "ILLEGAL_LINEA", "ILLEGAL_LINEF",
-    "JMP",       "JSR",        "LEA",       "LINK",      "LSL.b",     "LSL.l",       "LSL.w",    "LSR.b",
-    "LSR.l",     "LSR.w",      "MOVE.b",    "MOVE.l",    "MOVE.q",    "MOVE.w",      "MOVEA.l",  "MOVEA.w",
-    "MOVEM.l",   "MOVEM.w",    "MOVEP.l",   "MOVEP.w",   "MOVEfromSR", "MOVEfromUSP", "MOVEtoCCR", "MOVEtoSR",
-    "MOVEtoUSP", "MULS",       "MULU",      "NBCD",      "NEG.b",     "NEG.l",       "NEG.w",    "NEGX.b",
-    "NEGX.l",    "NEGX.w",     "NOP",       "NOT.b",     "NOT.l",     "NOT.w",       "OR.b",     "OR.l",
-    "OR.w",      "ORItoCCR",   "ORItoSR",   "PEA",       "RESET",     "ROL.b",       "ROL.l",    "ROL.w",
-    "ROR.b",     "ROR.l",      "ROR.w",     "ROXL.b",    "ROXL.l",    "ROXL.w",      "ROXR.b",   "ROXR.l",
-    "ROXR.w",    "RTE",        "RTR",       "RTS",       "SBCD",      "STOP",        "SUB.b",    "SUB.l",
-    "SUB.w",     "SUBA.l",     "SUBA.w",    "SUBX.b",    "SUBX.l",    "SUBX.w",      "SWAP",     "Scc",
-    "TAS",       "TRAP",       "TRAPV",     "TST.b",     "TST.l",     "TST.w",       "UNLINK",
+    "ABCD",      "ADD.b",    "ADD.l",     "ADD.w",   "ADDA.l",        "ADDA.w",        "ADDX.b",
+    "ADDX.l",    "ADDX.w",   "AND.b",     "AND.l",   "AND.w",         "ANDItoCCR",     "ANDItoSR",
+    "ASL.b",     "ASL.l",    "ASL.w",     "ASR.b",   "ASR.l",         "ASR.w",         "BCHG",
+    "BCLR",      "BSET",     "BSR",       "BTST",    "Bcc",           "CHK",           "CLR.b",
+    "CLR.l",     "CLR.w",    "CMP.b",     "CMP.l",   "CMP.w",         "CMPA.l",        "CMPA.w",
+    "DBcc",      "DIVS",     "DIVU",      "EOR.b",   "EOR.l",         "EOR.w",         "EORItoCCR",
+    "EORItoSR",  "EXG",      "EXT.l",     "EXT.w",   "ILLEGAL_LINEA", "ILLEGAL_LINEF", "JMP",
+    "JSR",       "LEA",      "LINK",      "LSL.b",   "LSL.l",         "LSL.w",         "LSR.b",
+    "LSR.l",     "LSR.w",    "MOVE.b",    "MOVE.l",  "MOVE.q",        "MOVE.w",        "MOVEA.l",
+    "MOVEA.w",   "MOVEM.l",  "MOVEM.w",   "MOVEP.l", "MOVEP.w",       "MOVEfromSR",    "MOVEfromUSP",
+    "MOVEtoCCR", "MOVEtoSR", "MOVEtoUSP", "MULS",    "MULU",          "NBCD",          "NEG.b",
+    "NEG.l",     "NEG.w",    "NEGX.b",    "NEGX.l",  "NEGX.w",        "NOP",           "NOT.b",
+    "NOT.l",     "NOT.w",    "OR.b",      "OR.l",    "OR.w",          "ORItoCCR",      "ORItoSR",
+    "PEA",       "RESET",    "ROL.b",     "ROL.l",   "ROL.w",         "ROR.b",         "ROR.l",
+    "ROR.w",     "ROXL.b",   "ROXL.l",    "ROXL.w",  "ROXR.b",        "ROXR.l",        "ROXR.w",
+    "RTE",       "RTR",      "RTS",       "SBCD",    "STOP",          "SUB.b",         "SUB.l",
+    "SUB.w",     "SUBA.l",   "SUBA.w",    "SUBX.b",  "SUBX.l",        "SUBX.w",        "SWAP",
+    "Scc",       "TAS",      "TRAP",      "TRAPV",   "TST.b",         "TST.l",         "TST.w",
+    "UNLINK",
 };
 
 std::string test_name(const ::testing::TestParamInfo<const char*>& info) {
