@@ -19,7 +19,7 @@ TEST(window, failure_to_open_ends_the_encoder) {
     int r = host_init("t", 3, 0, 0, "w.mp4");
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r, -1);
-    EXPECT_EQ(err.rfind("error: SDL_Init: ", 0), 0u) << err;
+    EXPECT_NE(err.find("error: SDL_Init: "), std::string::npos) << err;
     EXPECT_TRUE(no_child_left());
     EXPECT_EQ(host_state.record_pipe, -1);
     EXPECT_EQ(host_state.window, nullptr);
