@@ -127,6 +127,20 @@ TEST(Z80Core, HaltedCoreStillCountsAndWakesOnInterrupt) {
     EXPECT_EQ(stacked_word(), halt_pc + 1);
 }
 
+TEST(Z80Core, PowerOnLeavesHaltAndPendingRequests) {
+    start(s_halted);
+    z80_exec_one(&core);  // IM 1
+    z80_exec_one(&core);  // EI
+    z80_exec_one(&core);  // HALT
+    z80_raise_nmi(&core);
+    core.z80_irq_line = 1;
+    uint16_t entry = start(s_prefixes);  // powers on again: runs the jump at 0, takes nothing
+    EXPECT_EQ(core.nmi_pending, 0);
+    EXPECT_EQ(core.z80_irq_line, 0);
+    EXPECT_EQ(z80_exec_one(&core), 14);
+    EXPECT_EQ(z80_pc(&core), entry + 4);
+}
+
 TEST(Z80Core, NmiTakenAtTheEndOfTheStepEvenWithInterruptsDisabled) {
     start(s_nmi);
     z80_exec_one(&core);  // DI
