@@ -69,6 +69,11 @@ void lower_run_target(int64_t t) {
 
 int executor_init(const entry_record* table, uint64_t count, int interp_only_flag) {
     read_trace_settings();
+    // Freed first only so that a test may set the executor up more than once.
+    std::free(dispatch_program);
+    std::free(dispatch_bank);
+    std::free(dispatch_system);
+    std::free(miss_bitmap);
     dispatch_program = static_cast<dispatch_slot*>(std::calloc(dispatch_program_slots, sizeof(dispatch_slot)));
     dispatch_bank = static_cast<dispatch_slot*>(std::calloc(dispatch_bank_slots, sizeof(dispatch_slot)));
     dispatch_system = static_cast<dispatch_slot*>(std::calloc(dispatch_system_slots, sizeof(dispatch_slot)));

@@ -1,0 +1,231 @@
+// Miss list, profile table, traces and the exit statistics.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include "core_fixture.h"
+
+namespace {
+
+class exec_stats_test : public fake_bus_test {
+protected:
+    void SetUp() override {
+        fake_bus_test::SetUp();
+        start(nullptr, 0, 0);
+        char pattern[] = "/tmp/quarvex_misses_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    static std::string slurp(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+    int entries_in_dir() {
+        int n = 0;
+        std::string cmd = "ls -A '" + dir + "' | wc -l";
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            if (std::fscanf(p, "%d", &n) != 1) n = -1;
+            pclose(p);
+        }
+        return n;
+    }
+
+    std::string dir;
+};
+
+TEST_F(exec_stats_test, record_miss_lists_each_slot_once) {
+    struct miss_case {
+        uint32_t address;
+        bool listed;
+        uint32_t as;
+    };
+    const miss_case cases[] = {
+        {0xC00400, true, 0xC00400}, {0xC20400, false, 0},       {0x000123, true, 0x000122}, {0x000122, false, 0},
+        {0x100000, false, 0},       {0x3C0000, false, 0},       {0x200400, true, 0x200400}, {0x2FFFFE, true, 0x2FFFFE},
+        {0x0FFFFF, true, 0x0FFFFE}, {0xFF000400, true, 0x000400},
+    };
+    size_t expected = 0;
+    for (const miss_case& c : cases) {
+        record_miss(c.address);
+        SCOPED_TRACE(c.address);
+        if (c.listed) {
+            ASSERT_EQ(miss_count, expected + 1);
+            EXPECT_EQ(miss_list[expected], c.as);
+            expected++;
+        }
+        EXPECT_EQ(miss_count, expected);
+    }
+}
+
+TEST_F(exec_stats_test, profile_samples_add_up_per_start_address) {
+    profile_sample(0x1234, 5);
+    profile_sample(0x1234, 7);
+    profile_sample(0x5678, 0);  // a sample of no steps leaves its slot free
+    const uint32_t slot = (0x1234u * 0x9E3779B1u) & 0xFFF;
+    EXPECT_EQ(profile_table[slot].address, 0x1234u);
+    EXPECT_EQ(profile_table[slot].count, 12u);
+    EXPECT_EQ(profile_table[(0x5678u * 0x9E3779B1u) & 0xFFF].count, 0u);
+}
+
+TEST_F(exec_stats_test, dump_merges_sorts_and_drops_duplicates) {
+    const std::string path = dir + "/misses.txt";
+    write_file(path, "c00400\n  0x000122 trailing words\n\nnot hex\n");
+    record_miss(0x000122);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dump_misses(path.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[exec] 1 new entry points; " + path + " now lists 2\n");
+    EXPECT_EQ(slurp(path), "000122\nC00400\n");
+    EXPECT_EQ(entries_in_dir(), 1);  // no temporary file left beside it
+}
+
+TEST_F(exec_stats_test, dump_without_file_or_misses_creates_an_empty_list) {
+    const std::string path = dir + "/fresh.txt";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dump_misses(path.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[exec] 0 new entry points; " + path + " now lists 0\n");
+    EXPECT_EQ(slurp(path), "");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & 0044, 0u);  // readable like any file the user creates, not 0600
+}
+
+TEST_F(exec_stats_test, long_lines_and_big_numbers_read_as_the_format_says) {
+    const std::string path = dir + "/odd.txt";
+    // 70 characters: the first 63 read as one line, the rest as another that begins with "ABCDEF0".
+    write_file(path, std::string(63, '0') + "ABCDEF0\n123456789\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dump_misses(path.c_str()), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(slurp(path), "000000\nABCDEF0\n23456789\n");
+}
+
+// A list that cannot be written leaves the old file whole and says nothing.
+TEST_F(exec_stats_test, failed_dump_keeps_the_old_file) {
+    const std::string blocker = dir + "/list";
+    ASSERT_EQ(mkdir(blocker.c_str(), 0755), 0);  // a directory cannot be replaced by the new list
+    write_file(blocker + "/inside", "kept");
+    record_miss(0x000400);
+    const std::string cases[] = {blocker, dir + "/missing/dir/list.txt"};
+    for (const std::string& path : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dump_misses(path.c_str()), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    EXPECT_EQ(slurp(blocker + "/inside"), "kept");
+    EXPECT_EQ(entries_in_dir(), 1);
+}
+
+TEST_F(exec_stats_test, statistics_line) {
+    testing::internal::CaptureStderr();
+    print_exec_stats();
+    native_blocks = 2;
+    native_instructions = 3;
+    interpreted_instructions = 1;
+    record_miss(0x400);
+    print_exec_stats();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[exec] native blocks 0, native instructions 0, interpreted instructions 0 (0.00% native), 0 uncovered "
+              "entry points\n"
+              "[exec] native blocks 2, native instructions 3, interpreted instructions 1 (75.00% native), 1 uncovered "
+              "entry points\n");
+}
+
+TEST_F(exec_stats_test, profile_lists_the_largest_counts_first) {
+    for (uint32_t i = 0; i < 25; i++) profile_sample(0x100 + 2 * i, i + 1);
+    setenv("VT_PROFILE", "", 1);
+    testing::internal::CaptureStderr();
+    print_exec_stats();
+    const std::string out = testing::internal::GetCapturedStderr();
+    unsetenv("VT_PROFILE");
+    std::istringstream lines(out);
+    std::string line;
+    int n = 0;
+    while (std::getline(lines, line))
+        if (line.rfind("[profile] ", 0) == 0) n++;
+    EXPECT_EQ(n, 20);
+    EXPECT_EQ(out.rfind("[profile] " + std::string(8, ' ') + "25 interpreted from $000130  ", 0), 0u) << out;
+    EXPECT_NE(out.find("[profile] " + std::string(9, ' ') + "6 interpreted from $00010A  "), std::string::npos);
+    EXPECT_EQ(out.find("interpreted from $000108 "), std::string::npos);  // the 21st largest
+}
+
+TEST_F(exec_stats_test, pc_trace_modes) {
+    struct trace_case {
+        int32_t mode;
+        int64_t from, to;
+        int64_t frames[4];
+        const char* expected;
+    };
+    const trace_case cases[] = {
+        {2, -1, -1, {0, 0, 1, 1}, "[pc] f=0 pc=$000100 sr=$2700 resets=0\n[pc] f=1 pc=$000100 sr=$2700 resets=0\n"},
+        {1, -1, -1, {0, 59, 60, 61}, "[pc] f=0 pc=$000100 sr=$2700 resets=0\n[pc] f=60 pc=$000100 sr=$2700 resets=0\n"},
+        {3, -1, -1, {0, 5, 6, 7}, ""},
+        {3, 5, -1, {4, 5, 900, 900}, "[hop] f=5 pc=$000100 sr=$2700\n[hop] f=900 pc=$000100 sr=$2700\n"
+                                     "[hop] f=900 pc=$000100 sr=$2700\n"},
+        {3, 5, 6, {5, 6, 7, 4}, "[hop] f=5 pc=$000100 sr=$2700\n[hop] f=6 pc=$000100 sr=$2700\n"},
+    };
+    for (const trace_case& c : cases) {
+        pc_trace_mode = c.mode;
+        trace_from = c.from;
+        trace_to = c.to;
+        last_trace_frame = -1;
+        testing::internal::CaptureStderr();
+        for (int64_t f : c.frames) {
+            cpu_clock.cycles = f * frame_cycles + 100;
+            pc_trace();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected) << c.mode;
+    }
+}
+
+TEST_F(exec_stats_test, watch_prints_changes_once) {
+    watch_addr = 0x100001;
+    watch_value = 0;
+    testing::internal::CaptureStderr();
+    watch_check();
+    fake_page10[1] = 0x7F;
+    cpu_clock.cycles = 3 * frame_cycles;
+    watch_check();
+    watch_check();
+    pc_trace_mode = 3;
+    trace_from = 0;
+    pc_trace();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[watch] f=3 pc=$000100 $100001: 00 -> 7F\n[hop] f=3 pc=$000100 sr=$2700 watch=7F\n");
+}
+
+TEST_F(exec_stats_test, trace_settings_from_the_environment) {
+    fake_page10[0x20] = 0x42;
+    setenv("VT_PC_TRACE", "hops", 1);
+    setenv("VT_PC_FROM", "5", 1);
+    setenv("VT_WATCH", "100020", 1);
+    clear_core_state();
+    ASSERT_EQ(executor_init(nullptr, 0, 0), 0);
+    EXPECT_EQ(pc_trace_mode, 3);
+    EXPECT_EQ(trace_from, 5);
+    EXPECT_EQ(trace_to, -1);
+    EXPECT_EQ(watch_addr, 0x100020u);
+    EXPECT_EQ(watch_value, 0x42);
+    setenv("VT_PC_TRACE", "", 1);
+    setenv("VT_WATCH", "zz", 1);
+    clear_core_state();
+    ASSERT_EQ(executor_init(nullptr, 0, 0), 0);
+    EXPECT_EQ(pc_trace_mode, 1);
+    EXPECT_EQ(watch_addr, 0u);
+    unsetenv("VT_PC_TRACE");
+    unsetenv("VT_PC_FROM");
+    unsetenv("VT_WATCH");
+    clear_core_state();
+    ASSERT_EQ(executor_init(nullptr, 0, 0), 0);
+    EXPECT_EQ(pc_trace_mode, 0);
+    EXPECT_EQ(trace_from, -1);
+}
+
+}  // namespace

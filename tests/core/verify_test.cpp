@@ -1,0 +1,172 @@
+// Verify mode against hand-written routines for the block at 0x500 of the test program:
+// move.w d0,(a0) then addq.l #1,d0.
+#include <gtest/gtest.h>
+#include <string>
+#include "core_fixture.h"
+#include "m68k/interp.h"
+#include "recompiled/routine_helpers.h"
+
+namespace {
+
+void block_start() {
+    if (cpu_state.pc != 0x000500) fatal_bad_entry(cpu_state.pc);
+}
+
+void store_and_add(uint32_t stored) {
+    cpu_clock.cycles += 8;
+    cpu_clock.instructions += 1;
+    mem_write16(cpu_state.a[0], stored);
+    cpu_state.n = (stored >> 15) & 1;
+    cpu_state.z = (stored & 0xFFFF) == 0;
+    cpu_state.v = cpu_state.c = 0;
+    cpu_clock.cycles += 8;
+    cpu_clock.instructions += 1;
+    cpu_state.d[0] = add32(1, cpu_state.d[0]);
+}
+
+void good_block() {
+    block_start();
+    store_and_add(cpu_state.d[0]);
+    cpu_state.pc = 0x000504;
+}
+
+void wrong_value_block() {
+    block_start();
+    store_and_add(cpu_state.d[0] + 1);
+    cpu_state.d[1] = 1;
+    cpu_state.pc = 0x000504;
+}
+
+void trace_bit_block() {
+    good_block();
+    cpu_state.t = 1;
+}
+
+void high_pc_block() {
+    good_block();
+    cpu_state.pc = 0xFF000504;
+}
+
+void empty_block() { block_start(); }
+
+void reading_empty_block() {
+    block_start();
+    mem_read16(0x100000);
+}
+
+// Claims 100 branches at the spin loop and leaves D1 set, so the report lists the last 48 steps.
+void long_block() {
+    cpu_clock.cycles += 1000;
+    cpu_clock.instructions += 100;
+    cpu_state.d[1] = 1;
+}
+
+class verify_test : public fake_bus_test {
+protected:
+    void SetUp() override {
+        fake_bus_test::SetUp();
+        start(nullptr, 0, 0);
+        cpu_state.pc = 0x500;
+        cpu_state.a[0] = 0x100000;
+        cpu_state.d[0] = 5;
+    }
+
+    std::string disasm(uint32_t address) {
+        char text[256];
+        interp_disassemble(text, address, interp_cpu_68000);
+        return text;
+    }
+};
+
+TEST_F(verify_test, matching_block_through_the_executor) {
+    const entry_record table[] = {{0x000500, good_block}};
+    ASSERT_EQ(executor_init(table, 1, 0), 0);
+    set_verify(1);
+    testing::internal::CaptureStderr();
+    execute(1);
+    print_verify_stats();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[verify] 1 blocks checked, 0 mismatches\n");
+    EXPECT_EQ(native_blocks, 1u);
+    EXPECT_EQ(native_instructions, 2u);
+    EXPECT_EQ(cpu_state.d[0], 6u);
+    EXPECT_EQ(cpu_state.pc, 0x504u);
+    EXPECT_EQ(cpu_clock.cycles, 16);
+    EXPECT_EQ(peek16(fake_page10, 0), 5);  // the routine's write happened, the replay's did not add one
+    EXPECT_EQ(page_table.read_pages[0], fake_page0);  // the real map is back
+    EXPECT_EQ(access_logging, 0);
+    EXPECT_EQ(replay_active, 0);
+    EXPECT_EQ(interp_active, 0);
+}
+
+TEST_F(verify_test, report_of_a_wrong_store) {
+    testing::internal::CaptureStderr();
+    verify_block(wrong_value_block, 0x500);
+    const std::string expected = "[verify] MISMATCH in block entered at $000500 (2 instructions)\n"
+                                 "  bus: interpreter write16 $100000=5 where native did write16 $100000=6\n"
+                                 "    native W16 $100000=6" + std::string(12, ' ') + "interp W16 $100000=5\n"
+                                 "  D1 native 00000001 interp 00000000\n"
+                                 "    000500  " + disasm(0x500) + "\n"
+                                 "    000502  " + disasm(0x502) + "\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+    EXPECT_EQ(verify_mismatches, 1u);
+    EXPECT_EQ(verify_blocks, 1u);
+    EXPECT_EQ(cpu_state.d[1], 1u);  // the routine's result is kept
+    EXPECT_EQ(peek16(fake_page10, 0), 6);
+}
+
+struct quiet_case {
+    routine_fn routine;
+    uint64_t mismatches;
+    const char* bus_line;
+};
+
+TEST_F(verify_test, what_counts_as_a_difference) {
+    const quiet_case cases[] = {
+        {good_block, 0, nullptr},
+        {trace_bit_block, 0, nullptr},
+        {high_pc_block, 0, nullptr},
+        {empty_block, 0, nullptr},
+        {reading_empty_block, 1, "  bus: interpreter made 0 accesses, native 1\n"},
+    };
+    for (const quiet_case& c : cases) {
+        SetUp();
+        testing::internal::CaptureStderr();
+        verify_block(c.routine, 0x500);
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(verify_mismatches, c.mismatches);
+        if (c.bus_line)
+            EXPECT_NE(out.find(c.bus_line), std::string::npos) << out;
+        else
+            EXPECT_EQ(out, "");
+    }
+}
+
+TEST_F(verify_test, reports_stop_after_twenty) {
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 21; i++) {
+        cpu_state.pc = 0x500;
+        cpu_state.d[0] = 5;
+        cpu_state.d[1] = 0;
+        verify_block(wrong_value_block, 0x500);
+    }
+    const std::string out = testing::internal::GetCapturedStderr();
+    size_t reports = 0;
+    for (size_t at = 0; (at = out.find("MISMATCH", at)) != std::string::npos; at++) reports++;
+    EXPECT_EQ(reports, 20u);
+    EXPECT_EQ(verify_mismatches, 21u);
+    EXPECT_EQ(verify_blocks, 21u);
+}
+
+TEST_F(verify_test, long_replay_lists_its_last_48_steps) {
+    cpu_state.pc = 0x140;
+    testing::internal::CaptureStderr();
+    verify_block(long_block, 0x140);
+    const std::string out = testing::internal::GetCapturedStderr();
+    const std::string step = "    000140  " + disasm(0x140) + "\n";
+    size_t steps = 0;
+    for (size_t at = 0; (at = out.find(step, at)) != std::string::npos; at += step.size()) steps++;
+    EXPECT_EQ(steps, 48u) << out;
+    EXPECT_EQ(out.find("bus:"), std::string::npos);
+}
+
+}  // namespace
