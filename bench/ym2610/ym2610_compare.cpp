@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         std::string expect(reads_text.begin(), reads_text.end()), got;
         for (auto& r : res.reads) {
             char line[64];
-            std::snprintf(line, sizeof line, "%lld 2 %02X\n", (long long)r.first, r.second);
+            std::snprintf(line, sizeof line, "%lld %d %02X\n", (long long)r.frame, r.port, r.value);
             got += line;
         }
         std::printf("  reads %s\n", expect == got ? "match" : "DIFFER");

@@ -62,9 +62,15 @@ public:
     }
 };
 
+struct read_result {
+    int64_t frame;
+    int port;
+    int value;
+};
+
 struct run_result {
     std::vector<int32_t> out;  // three values per frame
-    std::vector<std::pair<int64_t, int>> reads;
+    std::vector<read_result> reads;
 };
 
 inline void run(const std::vector<action>& script, const std::vector<uint8_t>& rom, int64_t frames,
@@ -84,7 +90,7 @@ inline void run(const std::vector<action>& script, const std::vector<uint8_t>& r
             if (a.write)
                 ymchip_write(chip, uint32_t(a.port), uint8_t(a.value));
             else
-                res.reads.push_back({f, ymchip_read(chip, uint32_t(a.port))});
+                res.reads.push_back({f, a.port, ymchip_read(chip, uint32_t(a.port))});
         }
         ymchip_generate(chip, &res.out[size_t(f) * 3], 1);
     }

@@ -1,0 +1,210 @@
+// Behaviour of the model that the reference recordings do not reach: the host callbacks,
+// end flags with their flag control, multi-frame generation and reset.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sound/ym2610/ym2610.h"
+
+namespace {
+
+// Sample memory of 0x1000-byte pages, each filled with its page number; reads are logged.
+class logging_host : public vym::ym_interface {
+public:
+    struct read {
+        uint32_t access_class, address;
+    };
+    std::vector<read> reads;
+    std::vector<uint8_t> mode_writes;
+    bool forward_mode = true;
+
+    uint8_t on_sample_read(uint32_t access_class, uint32_t address) override {
+        reads.push_back({access_class, address});
+        return uint8_t(0x17 + (address >> 12));
+    }
+    void on_mode_write(uint8_t data) override {
+        mode_writes.push_back(data);
+        if (forward_mode) vym::ym_interface::on_mode_write(data);
+    }
+};
+
+struct chip_fixture {
+    logging_host host;
+    vym::ym2610_chip chip;
+    chip_fixture() {
+        ymchip_construct(chip, host, 0x36);
+        ymchip_set_output_rate(chip);
+        ymchip_reset(chip);
+    }
+    void low(uint8_t reg, uint8_t value) {
+        ymchip_write(chip, 0, reg);
+        ymchip_write(chip, 1, value);
+    }
+    void high(uint8_t reg, uint8_t value) {
+        ymchip_write(chip, 2, reg);
+        ymchip_write(chip, 3, value);
+    }
+    void run(int frames) {
+        int32_t o[3];
+        for (int i = 0; i < frames; i++) ymchip_generate(chip, o, 1);
+    }
+    // ADPCM-A channel c over the 256-byte pages first..last, full levels, both sides.
+    void adpcm_a(int c, uint16_t first, uint16_t last) {
+        high(uint8_t(0x10 + c), uint8_t(first));
+        high(uint8_t(0x18 + c), uint8_t(first >> 8));
+        high(uint8_t(0x20 + c), uint8_t(last));
+        high(uint8_t(0x28 + c), uint8_t(last >> 8));
+        high(uint8_t(0x08 + c), 0xDF);
+        high(0x01, 0x3F);
+    }
+    void adpcm_b(uint16_t first, uint16_t last, uint16_t delta_n, uint8_t control) {
+        low(0x12, uint8_t(first));
+        low(0x13, uint8_t(first >> 8));
+        low(0x14, uint8_t(last));
+        low(0x15, uint8_t(last >> 8));
+        low(0x19, uint8_t(delta_n));
+        low(0x1A, uint8_t(delta_n >> 8));
+        low(0x1B, 0xFF);
+        low(0x11, 0xC0);
+        low(0x10, control);
+    }
+};
+
+TEST(ym2610_model, sample_reads_carry_access_class_and_address) {
+    struct case_t {
+        bool adpcm_b;
+        uint16_t first;
+        uint32_t access_class;
+        uint32_t address;
+    };
+    const case_t cases[] = {
+        {false, 0x0012, vym::access_adpcm_a, 0x1200},
+        {false, 0x0C00, vym::access_adpcm_a, 0xC0000},
+        {true, 0x0034, vym::access_adpcm_b, 0x3400},
+        {true, 0x0E00, vym::access_adpcm_b, 0xE0000},
+    };
+    for (const case_t& c : cases) {
+        chip_fixture f;
+        if (c.adpcm_b) {
+            f.adpcm_b(c.first, uint16_t(c.first + 1), 0xFFFF, 0x80);
+        } else {
+            f.adpcm_a(0, c.first, uint16_t(c.first + 1));
+            f.high(0x00, 0x01);
+        }
+        f.run(12);
+        ASSERT_GE(f.host.reads.size(), 2u);
+        for (size_t i = 0; i < f.host.reads.size(); i++) {
+            EXPECT_EQ(f.host.reads[i].access_class, c.access_class);
+            EXPECT_EQ(f.host.reads[i].address, c.address + i) << "read " << i;
+        }
+    }
+}
+
+TEST(ym2610_model, end_flags_and_flag_control) {
+    chip_fixture f;
+    // Channel 2: one page, 512 nibbles at one per three frames; ADPCM-B: one page at full rate.
+    f.adpcm_a(2, 0x0040, 0x0040);
+    f.high(0x00, 0x04);
+    f.adpcm_b(0x0050, 0x0050, 0xFFFF, 0x80);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x00);
+    f.run(600);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80) << "ADPCM-B ends after 512 nibbles";
+    f.run(1000);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x84) << "ADPCM-A channel 2 ends after 512 nibbles";
+
+    // A set bit of 0x1C clears its flag and holds it clear; the others stay.
+    f.low(0x1C, 0x04);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80);
+    f.high(0x00, 0x04);
+    f.run(1600);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80) << "held clear while the bit is set";
+    f.low(0x1C, 0x00);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80);
+    f.high(0x00, 0x04);
+    f.run(1600);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x84);
+    f.low(0x1C, 0xBF);
+    f.low(0x1C, 0x00);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x00);
+}
+
+TEST(ym2610_model, key_off_stops_adpcm_a_without_end_flag) {
+    chip_fixture f;
+    f.adpcm_a(0, 0x0010, 0x001F);
+    f.high(0x00, 0x01);
+    f.run(30);
+    size_t reads = f.host.reads.size();
+    EXPECT_GT(reads, 0u);
+    f.high(0x00, 0x81);
+    f.run(3000);
+    EXPECT_EQ(f.host.reads.size(), reads);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x00);
+}
+
+TEST(ym2610_model, mode_register_goes_through_the_host) {
+    chip_fixture f;
+    f.low(0x27, 0x40);
+    ASSERT_EQ(f.host.mode_writes.size(), 1u);
+    EXPECT_EQ(f.host.mode_writes[0], 0x40);
+    EXPECT_EQ(f.chip.mode, 0x40) << "the default body hands the value to the chip";
+
+    chip_fixture g;
+    g.host.forward_mode = false;
+    g.low(0x27, 0x40);
+    EXPECT_EQ(g.host.mode_writes.size(), 1u);
+    EXPECT_EQ(g.chip.mode, 0x00) << "a host that keeps the write leaves the chip as it was";
+    g.high(0x27, 0x40);
+    EXPECT_EQ(g.host.mode_writes.size(), 1u) << "0x27 exists only in the low bank";
+}
+
+// A tone on FM channel 1, an SSG tone and an ADPCM-A sample, made in one call or frame by frame.
+TEST(ym2610_model, frames_made_together_equal_frames_made_one_by_one) {
+    auto setup = [](chip_fixture& f) {
+        const uint8_t fm[][2] = {{0xB1, 0x07}, {0xB5, 0xC0}, {0x3D, 0x01}, {0x4D, 0x00}, {0x5D, 0x1F},
+                                 {0x8D, 0x0F}, {0xA5, 0x24}, {0xA1, 0x0E}, {0x28, 0xF1}, {0x00, 0x40},
+                                 {0x08, 0x0F}, {0x07, 0x3E}};
+        for (auto& w : fm) f.low(w[0], w[1]);
+        f.adpcm_a(1, 0x0001, 0x0002);
+        f.high(0x00, 0x02);
+    };
+    chip_fixture a, b;
+    setup(a);
+    setup(b);
+    std::vector<int32_t> together(3 * 500), single(3 * 500);
+    ymchip_generate(a.chip, together.data(), 500);
+    for (int i = 0; i < 500; i++) ymchip_generate(b.chip, &single[size_t(i) * 3], 1);
+    EXPECT_EQ(together, single);
+    bool fm = false, ssg = false;
+    for (int i = 0; i < 500; i++) {
+        fm |= together[size_t(i) * 3] != 0;
+        ssg |= together[size_t(i) * 3 + 2] != 0;
+    }
+    EXPECT_TRUE(fm);
+    EXPECT_TRUE(ssg);
+
+    // A reset silences everything from the next frame.
+    ymchip_reset(a.chip);
+    ymchip_generate(a.chip, together.data(), 500);
+    for (int32_t v : together) ASSERT_EQ(v, 0);
+}
+
+TEST(ym2610_model, fm_channels_outside_the_mask_are_silent) {
+    // Channels 0 and 3 do not exist on the YM2610.
+    for (uint8_t ch : {0, 4}) {
+        chip_fixture f;
+        uint8_t bank = ch >= 4 ? 1 : 0, c = ch & 3;
+        auto w = [&](uint8_t r, uint8_t v) { bank ? f.high(uint8_t(r + c), v) : f.low(uint8_t(r + c), v); };
+        w(0xB0, 0x07);
+        w(0x3C, 0x01);
+        w(0x4C, 0x00);
+        w(0x5C, 0x1F);
+        w(0xA4, 0x24);
+        w(0xA0, 0x0E);
+        f.low(0x28, uint8_t(0xF0 | ch));
+        std::vector<int32_t> out(3 * 200);
+        ymchip_generate(f.chip, out.data(), 200);
+        for (int32_t v : out) ASSERT_EQ(v, 0) << "channel " << int(ch);
+    }
+}
+
+}  // namespace
