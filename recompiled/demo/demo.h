@@ -1,0 +1,9 @@
+// Our own test cartridge: its descriptor and its (so far empty) entry table.
+#pragma once
+#include <cstdint>
+#include "bus/game_descriptor.h"
+#include "recompiled/routine.h"
+
+extern const game_descriptor demo_descriptor;
+extern const entry_record* const demo_entry_table;
+extern const uint64_t demo_entry_count;

@@ -1,0 +1,5 @@
+// No recompiled routines yet: the cartridge runs in the interpreter.
+#include "recompiled/demo/demo.h"
+
+const entry_record* const demo_entry_table = nullptr;
+const uint64_t demo_entry_count = 0;

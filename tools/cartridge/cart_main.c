@@ -1,0 +1,493 @@
+/* The demo cartridge's program: a self-check of the CPU and the machine, its results in the work-RAM
+   block of result_block.h and on the fix layer, then an idle loop that kicks the watchdog and runs a
+   per-frame hook on every vertical blank. */
+#include "result_block.h"
+
+typedef unsigned char u8;
+typedef unsigned short u16;
+typedef unsigned long u32;
+
+enum {
+    p1_port = 0x300000,
+    dip_port = 0x300001,
+    watchdog_port = 0x300001,
+    test_port = 0x300081,
+    status_a_port = 0x320001,
+    p2_port = 0x340000,
+    status_b_port = 0x380000,
+    calendar_port = 0x380051,
+    latch_system_vectors = 0x3A0003,
+    latch_cart_vectors = 0x3A0013,
+    latch_lock_backup = 0x3A000D,
+    latch_unlock_backup = 0x3A001D,
+    video_address = 0x3C0000,
+    video_data = 0x3C0002,
+    video_modulo = 0x3C0004,
+    palette = 0x400000,
+    bank_switch = 0x2FFFF0,
+    bank_window = 0x200000,
+    backup_ram = 0xD00000,
+    fix_map = 0x7000,
+};
+
+/* The watchdog's bookkeeping in backup RAM, which the resets keep. */
+enum {
+    watch_magic_at = 0xD00000,
+    watch_phase_at = 0xD00004,
+    watch_boots_at = 0xD00005,
+    watch_magic = 0x51565744,
+    phase_reset_due = 1,    /* waiting, unkicked, for the watchdog to reset the machine */
+    phase_kick_running = 2, /* the kicked wait is running: a reset now is a fault */
+    phase_done = 3,         /* the checks are done: the idle loop kicks from now on */
+    phase_no_reset = 0x81,  /* the unkicked wait ended without a reset */
+};
+
+/* The addresses pass through an empty asm so that the compiler treats low addresses as memory. */
+static inline volatile u8* at8(u32 a) {
+    __asm__("" : "+r"(a));
+    return (volatile u8*)a;
+}
+static inline volatile u16* at16(u32 a) {
+    __asm__("" : "+r"(a));
+    return (volatile u16*)a;
+}
+static inline volatile u32* at32(u32 a) {
+    __asm__("" : "+r"(a));
+    return (volatile u32*)a;
+}
+static inline u8 rd8(u32 a) { return *at8(a); }
+static inline u16 rd16(u32 a) { return *at16(a); }
+static inline u32 rd32(u32 a) { return *at32(a); }
+static inline void wr8(u32 a, u8 v) { *at8(a) = v; }
+static inline void wr16(u32 a, u16 v) { *at16(a) = v; }
+static inline void wr32(u32 a, u32 v) { *at32(a) = v; }
+static inline void kick(void) { wr8(watchdog_port, 0); }
+
+/* From cart_start.s and cpu_cases.s. */
+struct cpu_case {
+    void (*fn)(void);
+    u32 d0;
+    u8 ccr, mask, group, pad;
+};
+extern const struct cpu_case cpu_cases[];
+extern u32 cpu_case_call(void (*fn)(void), u16* ccr);
+extern u32 exceptions_check(void);
+extern u32 asm_got, asm_want;
+extern void set_sr(u16 sr);
+extern u16 get_sr(void);
+extern u32 take_illegal(void);
+extern void cart_irq1_direct(void);
+extern volatile u16 exc_count;
+extern volatile u32 vblank_count;
+extern volatile u16 reset_irq_count, reset_irq_sr, reset_irq_stacked_sr;
+
+static u32 fail_got, fail_want;
+static u8 boot_phase, boots;
+static int watchdog_reset_result;
+
+static int miss(int step, u32 got, u32 want) {
+    fail_got = got;
+    fail_want = want;
+    return step;
+}
+
+/* Ends the check with its step number when got differs from want; the step is evaluated every time. */
+#define EXPECT(step, got, want)                      \
+    do {                                             \
+        int s_ = (step);                             \
+        u32 g_ = (got), w_ = (want);                 \
+        if (g_ != w_) return miss(s_, g_, w_);       \
+    } while (0)
+
+static void print_at(int column, int row, const char* text, int pal) {
+    wr16(video_modulo, 32);
+    wr16(video_address, (u16)(fix_map + 32 * column + row));
+    while (*text) wr16(video_data, (u16)(pal << 12 | (u8)*text++));
+    wr16(video_modulo, 1);
+}
+
+static void hex_at(int column, int row, u32 value, int digits, int pal) {
+    char text[9];
+    int i;
+    for (i = digits - 1; i >= 0; i--) {
+        text[i] = "0123456789ABCDEF"[value & 15];
+        value >>= 4;
+    }
+    text[digits] = 0;
+    print_at(column, row, text, pal);
+}
+
+/* Time by the calendar's time pulse (status A bit 6): the number of its edges in `loops` reads. */
+static u32 pulse_edges_in(u32 loops) {
+    u32 edges = 0;
+    u8 last = rd8(status_a_port) & 0x40;
+    while (loops--) {
+        u8 now = rd8(status_a_port) & 0x40;
+        kick();
+        if (now != last) edges++;
+        last = now;
+    }
+    return edges;
+}
+
+/* Waits for `edges` edges of the time pulse, kicking the watchdog or not; 0 when they all came. */
+static int wait_pulse_edges(u32 edges, int kicking) {
+    u32 loops = 0;
+    u8 last = rd8(status_a_port) & 0x40;
+    while (edges) {
+        u8 now = rd8(status_a_port) & 0x40;
+        if (kicking) kick();
+        if (now != last) edges--;
+        last = now;
+        if (++loops > 2000000) return 1;
+    }
+    return 0;
+}
+
+static void calendar_write(u8 v) { wr8(calendar_port, v); }
+
+/* A command goes in lowest bit first on rising clock edges and is latched by a rising strobe. */
+static void calendar_command(int command) {
+    int i;
+    for (i = 0; i < 4; i++) {
+        u8 b = (u8)((command >> i) & 1);
+        calendar_write(b);
+        calendar_write(b | 2);
+    }
+    calendar_write(0);
+    calendar_write(4);
+    calendar_write(0);
+}
+
+static void backup_write8(u32 a, u8 v) {
+    wr8(latch_unlock_backup, 0);
+    wr8(a, v);
+    wr8(latch_lock_backup, 0);
+}
+
+static int run_cpu_group(int group) {
+    const struct cpu_case* c;
+    int step = 0;
+    for (c = cpu_cases; c->fn; c++) {
+        u16 ccr;
+        u32 d0;
+        if (c->group != group) continue;
+        step += 2;
+        d0 = cpu_case_call(c->fn, &ccr);
+        EXPECT(step - 1, d0, c->d0);
+        EXPECT(step, ccr & c->mask, c->ccr);
+    }
+    return 0;
+}
+
+static int cpu_arith(void) { return run_cpu_group(0); }
+static int cpu_logic(void) { return run_cpu_group(1); }
+static int cpu_shift(void) { return run_cpu_group(2); }
+static int cpu_muldiv(void) { return run_cpu_group(3); }
+static int cpu_bcd(void) { return run_cpu_group(4); }
+static int cpu_move(void) { return run_cpu_group(5); }
+static int cpu_branch(void) { return run_cpu_group(6); }
+
+static int exceptions(void) {
+    int step = (int)exceptions_check();
+    if (step) return miss(step, asm_got, asm_want);
+    return 0;
+}
+
+/* The reset request has been pending since the reset; it is taken once the mask drops below 3, and the
+   acknowledge keeps it from coming again. */
+static int reset_irq(void) {
+    int i;
+    EXPECT(1, reset_irq_count, 0);
+    set_sr(0x2200);
+    for (i = 0; i < 200 && reset_irq_count == 0; i++) continue;
+    set_sr(0x2700);
+    EXPECT(2, reset_irq_count, 1);
+    EXPECT(3, reset_irq_stacked_sr & 0xFF00, 0x2200);
+    EXPECT(4, reset_irq_sr & 0xFF00, 0x2300);
+    set_sr(0x2000);
+    for (i = 0; i < 200; i++) continue;
+    set_sr(0x2700);
+    EXPECT(5, reset_irq_count, 1);
+    return 0;
+}
+
+static int map_mirrors(void) {
+    u32 rom_word;
+    wr32(0x10FF00, 0x5A5AA5A5);
+    EXPECT(1, rd32(0x11FF00), 0x5A5AA5A5);
+    EXPECT(2, rd32(0x1FFF00), 0x5A5AA5A5);
+    wr8(0x1FFF04, 0x77);
+    EXPECT(3, rd8(0x10FF04), 0x77);
+    EXPECT(4, rd32(0xC00000), 0x0010F000);
+    EXPECT(5, rd32(0xC20000), 0x0010F000);
+    EXPECT(6, rd32(0xCE0000), 0x0010F000);
+    EXPECT(7, rd32(0xC10000), 0x51535953);
+    EXPECT(8, rd32(0xCF0000), 0x51535953);
+    rom_word = rd32(0x000200);
+    wr32(0x000200, ~rom_word);
+    EXPECT(9, rd32(0x000200), rom_word);
+    wr16(0xC00000, 0);
+    EXPECT(10, rd32(0xC00000), 0x0010F000);
+    EXPECT(11, rd16(0x800000), 0xFFFF);
+    EXPECT(12, rd32(0xE00000), 0xFFFFFFFF);
+    EXPECT(13, rd8(0x9ABCDF), 0xFF);
+    EXPECT(14, rd8(0x360000), 0xFF);
+    EXPECT(15, rd32(0x000100), 0x5156582D);
+    return 0;
+}
+
+/* The second program file shows through the window one megabyte at a time; banks 4-7 repeat 0-3. */
+static int map_bank(void) {
+    static const u8 order[4] = {1, 2, 3, 0};
+    int i, s = 0;
+    for (i = 0; i < 4; i++) {
+        u32 n = order[i];
+        wr8(bank_switch + 1, (u8)n);
+        EXPECT(++s, rd32(bank_window), 0x51420000 | n << 8);
+        EXPECT(++s, rd32(bank_window + 0x70000), 0x51420000 | n << 8 | 7);
+        EXPECT(++s, rd32(bank_window + 0xF0000), 0x51420000 | n << 8 | 15);
+        EXPECT(++s, rd32(bank_window + 0xFFFFC), 0x51450000 | n);
+        EXPECT(++s, (u32)((int (*)(void))(bank_window + 0x100))(), n);
+    }
+    wr8(bank_switch + 1, 5);
+    EXPECT(++s, rd32(bank_window), 0x51420100);
+    wr16(bank_switch, 0x000A);
+    EXPECT(++s, rd32(bank_window), 0x51420200);
+    wr8(bank_switch - 1, 3);
+    EXPECT(++s, rd32(bank_window), 0x51420200);
+    wr8(bank_switch + 15, 0);
+    EXPECT(++s, rd32(bank_window), 0x51420000);
+    return 0;
+}
+
+/* Vectors 0-31 come from the system ROM until the cartridge's are selected; 32 and up are always the
+   cartridge's. The header's handler table holds what the cartridge's own vectors hold for 2-24. */
+static int map_vectors(void) {
+    EXPECT(1, rd32(0x000010), rd32(0xC00010));
+    EXPECT(2, rd32(0x000080), rd32(0x000110 + 4 * 4) + 4 * 28);
+    wr8(latch_cart_vectors, 0);
+    EXPECT(3, rd32(0x000010), rd32(0x000110 + 4 * 4));
+    EXPECT(4, rd32(0x000064), (u32)&cart_irq1_direct);
+    exc_count = 0;
+    EXPECT(5, take_illegal(), 4);
+    EXPECT(6, exc_count, 1);
+    wr8(latch_system_vectors + 0x20, 0);
+    EXPECT(7, rd32(0x000010), rd32(0xC00010));
+    exc_count = 0;
+    EXPECT(8, take_illegal(), 4);
+    EXPECT(9, exc_count, 1);
+    wr8(latch_system_vectors, 0);
+    return 0;
+}
+
+static int map_backup(void) {
+    u8 before = rd8(backup_ram + 0x100);
+    wr8(backup_ram + 0x100, (u8)~before);
+    EXPECT(1, rd8(backup_ram + 0x100), before);
+    wr8(latch_unlock_backup, 0);
+    wr32(backup_ram + 0x100, 0x12345678);
+    EXPECT(2, rd32(backup_ram + 0x100), 0x12345678);
+    EXPECT(3, rd32(backup_ram + 0xF0100), 0x12345678);
+    wr8(latch_lock_backup, 0);
+    wr32(backup_ram + 0x100, 0);
+    EXPECT(4, rd32(backup_ram + 0x100), 0x12345678);
+    return 0;
+}
+
+/* Runs before the scripted input presses anything. */
+static int io_status(void) {
+    u32 slow, fast;
+    EXPECT(1, rd8(status_b_port) & 0xF0, 0xF0);
+    EXPECT(2, rd8(status_a_port) & 0x38, 0x38);
+    EXPECT(3, rd8(dip_port), 0xFF);
+    EXPECT(4, rd8(dip_port + 0x100), 0xFF);
+    EXPECT(5, rd8(p2_port + 1), 0xFF);
+    EXPECT(6, rd8(status_b_port + 1), 0xFF);
+    EXPECT(7, rd8(0x3E0000), 0xFF);
+    EXPECT(8, rd8(p1_port), 0xFF);
+    EXPECT(9, rd8(p2_port), 0xFF);
+    EXPECT(10, rd8(status_a_port) & 0x3F, 0x3F);
+    EXPECT(11, rd8(status_b_port), 0xFF);
+    EXPECT(12, rd8(test_port), 0xBF);
+    EXPECT(13, rd8(test_port + 0x100), 0xBF);
+    calendar_command(4);
+    slow = pulse_edges_in(6000);
+    calendar_command(7);
+    fast = pulse_edges_in(6000);
+    calendar_command(4);
+    EXPECT(14, slow >= 2, 1);
+    if (fast < 16 * slow) return miss(15, fast, 16 * slow);
+    return 0;
+}
+
+static int bcd_ok(u8 v, u8 limit) { return (v & 15) <= 9 && (v >> 4) <= 9 && v < limit; }
+
+/* A time read, then the 48 bits shifted out through status A bit 7, bit 0 first. */
+static int io_calendar(void) {
+    u8 word[6] = {0, 0, 0, 0, 0, 0};
+    int i;
+    calendar_command(3);
+    calendar_command(1);
+    for (i = 0; i < 48; i++) {
+        u8 bit = rd8(status_a_port) >> 7;
+        word[i >> 3] |= (u8)(bit << (i & 7));
+        calendar_write(0);
+        calendar_write(2);
+    }
+    calendar_write(0);
+    calendar_command(4);
+    for (i = 0; i < 6; i++) wr8(RESULT_CALENDAR + i, word[i]);
+    EXPECT(1, bcd_ok(word[0], 0x60), 1);
+    EXPECT(2, bcd_ok(word[1], 0x60), 1);
+    EXPECT(3, bcd_ok(word[2], 0x24), 1);
+    EXPECT(4, bcd_ok(word[3], 0x32) && word[3] != 0, 1);
+    EXPECT(5, (word[4] & 15) <= 6, 1);
+    EXPECT(6, (word[4] >> 4) >= 1 && (word[4] >> 4) <= 12, 1);
+    EXPECT(7, bcd_ok(word[5], 0xA0), 1);
+    return 0;
+}
+
+static int watchdog_reset(void) {
+    if (watchdog_reset_result) return miss(watchdog_reset_result, boot_phase, phase_reset_due);
+    return 0;
+}
+
+/* A wait longer than the watchdog period, kicking all along, must end in this same boot. */
+static int watchdog_kick(void) {
+    if (boot_phase == phase_kick_running) return miss(1, boot_phase, phase_reset_due);
+    if (boot_phase == phase_done) return miss(2, boot_phase, phase_reset_due);
+    EXPECT(3, boots, 2);
+    backup_write8(watch_phase_at, phase_kick_running);
+    calendar_command(4);
+    EXPECT(4, wait_pulse_edges(20, 1), 0);
+    backup_write8(watch_phase_at, phase_done);
+    return 0;
+}
+
+/* The scripted input holds its buttons from INPUT_FIRST_FRAME on; wait for them. */
+static int io_inputs(void) {
+    u32 edges = 0;
+    u8 last = rd8(status_a_port) & 0x40;
+    while (rd8(p1_port) == 0xFF) {
+        u8 now = rd8(status_a_port) & 0x40;
+        kick();
+        if (now != last && ++edges > 200) return miss(1, 0xFF, INPUT_P1);
+        last = now;
+    }
+    EXPECT(2, rd8(p1_port), INPUT_P1);
+    EXPECT(3, rd8(p2_port), INPUT_P2);
+    EXPECT(4, rd8(status_a_port) & 0x3F, INPUT_STATUS_A);
+    EXPECT(5, rd8(status_b_port), INPUT_STATUS_B);
+    EXPECT(6, rd8(test_port), INPUT_TEST);
+    EXPECT(7, rd8(p1_port + 0x1FFFE), INPUT_P1);
+    EXPECT(8, rd8(dip_port), 0xFF);
+    return 0;
+}
+
+struct check {
+    int id;
+    int (*run)(void);
+};
+
+/* In running order: the reset request first, while it is still pending; the inputs last, since the
+   script presses them late. */
+static const struct check checks[] = {
+    {check_reset_irq, reset_irq},       {check_cpu_arith, cpu_arith},
+    {check_cpu_logic, cpu_logic},       {check_cpu_shift, cpu_shift},
+    {check_cpu_muldiv, cpu_muldiv},     {check_cpu_bcd, cpu_bcd},
+    {check_cpu_move, cpu_move},         {check_cpu_branch, cpu_branch},
+    {check_exceptions, exceptions},     {check_map_mirrors, map_mirrors},
+    {check_map_bank, map_bank},         {check_map_vectors, map_vectors},
+    {check_map_backup, map_backup},     {check_io_status, io_status},
+    {check_io_calendar, io_calendar},   {check_watchdog_reset, watchdog_reset},
+    {check_watchdog_kick, watchdog_kick}, {check_io_inputs, io_inputs},
+};
+
+/* The first boot waits, unkicked, for the watchdog; the second finds the reset counted and checks. */
+static void boot(void) {
+    if (rd32(watch_magic_at) != watch_magic) {
+        wr8(latch_unlock_backup, 0);
+        wr32(watch_magic_at, watch_magic);
+        wr8(watch_phase_at, 0);
+        wr8(watch_boots_at, 0);
+        wr8(latch_lock_backup, 0);
+    }
+    boots = (u8)(rd8(watch_boots_at) + 1);
+    backup_write8(watch_boots_at, boots);
+    boot_phase = rd8(watch_phase_at);
+    if (boot_phase == 0) {
+        print_at(2, 5, "WAITING FOR THE WATCHDOG", 0);
+        backup_write8(watch_phase_at, phase_reset_due);
+        wait_pulse_edges(40, 0);
+        backup_write8(watch_phase_at, phase_no_reset);
+        watchdog_reset_result = 1;
+    } else if (boot_phase == phase_no_reset) {
+        watchdog_reset_result = 2;
+    }
+}
+
+static void frame_hook(void) {
+    u32 frames = rd32(RESULT_FRAMES) + 1;
+    wr32(RESULT_FRAMES, frames);
+    hex_at(34, 28, frames, 4, 0);
+}
+
+static void show_results(void) {
+    int i;
+    print_at(2, 5, "DEMO CARTRIDGE SELF-CHECK ", 0);
+    for (i = 0; i < check_count; i++) {
+        u8 status = rd8(RESULT_STATUS + i);
+        print_at(2, 7 + i, check_names[i], 0);
+        if (status == CHECK_PASS) {
+            print_at(20, 7 + i, "OK", 2);
+        } else {
+            print_at(20, 7 + i, "FAIL", 1);
+            hex_at(25, 7 + i, status & 0x7F, 2, 1);
+        }
+    }
+    if (rd8(RESULT_FINAL) == RESULT_PASS) {
+        print_at(2, 26, "ALL CHECKS PASSED", 2);
+    } else {
+        print_at(2, 26, "FAILED:", 1);
+        print_at(10, 26, check_names[rd8(RESULT_FAILED)], 1);
+        hex_at(2, 27, fail_got, 8, 1);
+        hex_at(11, 27, fail_want, 8, 1);
+    }
+}
+
+void cart_main(void) {
+    unsigned i;
+    u32 seen;
+    wr16(palette + 2 * (16 * 1 + 1), 0x4F00);
+    wr16(palette + 2 * (16 * 2 + 1), 0x20F0);
+    boot();
+
+    wr32(RESULT_MAGIC, RESULT_MAGIC_VALUE);
+    wr8(RESULT_CHECK_COUNT, check_count);
+    wr8(RESULT_BOOTS, boots);
+    wr8(RESULT_FAILED, 0xFF);
+    for (i = 0; i < sizeof checks / sizeof checks[0]; i++) {
+        int step;
+        kick();
+        step = checks[i].run();
+        wr8(RESULT_STATUS + checks[i].id, step ? (u8)(CHECK_FAILED | (step & 0x7F)) : CHECK_PASS);
+        if (step && rd8(RESULT_FAILED) == 0xFF) {
+            wr8(RESULT_FAILED, (u8)checks[i].id);
+            wr32(RESULT_FAIL_GOT, fail_got);
+            wr32(RESULT_FAIL_WANT, fail_want);
+        }
+    }
+    show_results();
+    wr8(RESULT_FINAL, rd8(RESULT_FAILED) == 0xFF ? RESULT_PASS : RESULT_FAIL);
+
+    set_sr(0x2000);
+    seen = vblank_count;
+    for (;;) {
+        kick();
+        if (vblank_count != seen) {
+            seen = vblank_count;
+            frame_hook();
+        }
+    }
+}
