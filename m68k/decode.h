@@ -119,6 +119,10 @@ enum m68k_operand : uint8_t {
     m68k_opnd_none,
 };
 
+// Extension words follow the opcode in the order src, then dst, each taking
+// m68k_operand_length bytes; MOVEM's register mask always comes first, before the effective
+// address's words, whichever side the list is on. A static bit number (#imm source of BTST, BCHG,
+// BCLR, BSET) is one word whatever the size.
 struct m68k_decoded {
     m68k_kind kind;
     uint8_t size;     // operation size in bytes (1, 2, 4), 0 where none

@@ -1,5 +1,14 @@
-// Our 68000 interpreter core: one instance, 68000 model, 24-bit addresses.
+// Our 68000 interpreter core: one instance, 68000 model, 24-bit addresses, SR mask 0xA71F, no
+// address or bus errors and no trace exception.
 // The memory callbacks at the end are defined by whoever links the core (the bridge, or a test).
+// Addresses reach them masked to 24 bits, word accesses at odd addresses as given. A long access
+// is one cb_read32/cb_write32 (the callee splits it high word first), except MOVE.L and
+// MOVEM.L to -(An), which make two cb_write16 calls, the low word (address + 2) first.
+//
+// Interrupts are autovectored: interp_set_irq only records the level. interp_execute takes a
+// recorded level above the mask at its start and after every instruction that writes the whole
+// SR (MOVE to SR, ANDI/ORI/EORI to SR, RTE, STOP): frame on the supervisor stack, 44 cycles,
+// STOP state cleared, and the recorded level reset to 0.
 #pragma once
 #include <cstdint>
 

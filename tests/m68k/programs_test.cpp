@@ -224,3 +224,44 @@ TEST(m68k_programs, single_instructions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opcodes of later 680x0 models and encodings with a mode the 68000 does not allow: each raises
+// the illegal-instruction exception with its own address as the return address.
+TEST(m68k_programs, opcodes_of_no_68000_instruction_are_illegal) {
+    const uint16_t opcodes[] = {
+        0x4AFC,  // ILLEGAL
+        0x0E10,  // MOVES (68010)
+        0x4E7A,  // MOVEC (68010)
+        0x4848,  // BKPT (68010)
+        0x49C0,  // EXTB.L (68020)
+        0x4C00,  // MULL (68020)
+        0x4100,  // CHK.L (68020)
+        0x06C0,  // RTM (68020)
+        0xE8C0,  // BFTST (68020)
+        0x7100,  // MOVEQ with bit 8 set
+        0x5108,  // SUBQ.B to an address register
+        0x1048,  // MOVE.B from an address register
+        0x0C3C,  // CMPI with an immediate destination
+        0x4EFC,  // JMP #imm
+        0x42C0,  // MOVE from CCR (68010)
+        0x0AFC,  // CAS2 (68020)
+        0x8140,  // PACK (68020)
+    };
+    for (uint16_t op : opcodes) {
+        std::memset(flat_ram, 0, 0x10000);
+        ram_write16(0x10, 0x0000);
+        ram_write16(0x12, 0x3000);  // vector 4
+        ram_write16(0x400, op);
+        interp_init();
+        interp_set_reg(interp_reg_sr, 0x2700);
+        interp_set_reg(interp_reg_ssp, ssp);
+        interp_set_reg(interp_reg_pc, 0x400);
+        EXPECT_EQ(interp_execute(1), 34) << std::hex << op;
+        EXPECT_EQ(interp_get_reg(interp_reg_pc), 0x3000u) << std::hex << op;
+        EXPECT_EQ(read32(ssp - 4), 0x400u) << std::hex << op;
+    }
+}
+
+}  // namespace
