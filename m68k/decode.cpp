@@ -132,11 +132,9 @@ m68k_decoded line0(unsigned op) {
         unsigned type = (op >> 6) & 3;
         bool to_reg = ((op >> 3) & 7) == 0;
         builder b(bit_kinds[type], to_reg ? 4 : 1);
-        b.set(true, m68k_ea_imm, 4);
+        b.set(true, m68k_opnd_bitno, 0);
         b.ea(false, op, type == 0 ? (data_modes & ~bit(m68k_ea_imm)) : data_alterable);
-        if (!b.ok) return builder::illegal();
-        b.d.length = uint8_t(4 + m68k_operand_length(b.d.dst, b.d.size));
-        return b.d;
+        return b.done();
     }
     static const m68k_kind imm_kinds[8] = {m68k_ori,     m68k_andi, m68k_subi, m68k_addi,
                                            m68k_illegal, m68k_eori, m68k_cmpi, m68k_illegal};
@@ -492,6 +490,7 @@ unsigned m68k_operand_length(uint8_t operand, uint8_t size) {
         case m68k_ea_pcdisp:
         case m68k_ea_pcindex:
         case m68k_opnd_reglist:
+        case m68k_opnd_bitno:
             return 2;
         case m68k_ea_absl:
             return 4;

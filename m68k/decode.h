@@ -116,13 +116,13 @@ enum m68k_operand : uint8_t {
     m68k_opnd_usp,
     m68k_opnd_reglist,  // MOVEM mask word
     m68k_opnd_branch,   // PC-relative target: 8-bit in the opcode (size 1) or a 16-bit word (size 2)
+    m68k_opnd_bitno,    // static bit number of BTST, BCHG, BCLR, BSET: one word
     m68k_opnd_none,
 };
 
 // Extension words follow the opcode in the order src, then dst, each taking
 // m68k_operand_length bytes; MOVEM's register mask always comes first, before the effective
-// address's words, whichever side the list is on. A static bit number (#imm source of BTST, BCHG,
-// BCLR, BSET) is one word whatever the size.
+// address's words, whichever side the list is on.
 struct m68k_decoded {
     m68k_kind kind;
     uint8_t size;     // operation size in bytes (1, 2, 4), 0 where none

@@ -110,6 +110,9 @@ void operand(text& t, uint8_t opnd, unsigned reg, unsigned size, const m68k_deco
             else
                 t.put("#%d", int(uint8_t(d.quick)));
             break;
+        case m68k_opnd_bitno:
+            t.put("#$%X", word_at(p) & 0xFF);
+            break;
         case m68k_opnd_sr:
             t.put("sr");
             break;
@@ -258,14 +261,10 @@ unsigned interp_disassemble(char* buffer, uint32_t address, int) {
             reglist(t, mask, false);
         }
     } else {
-        // Static bit numbers and the immediates of STOP, LINK and the SR/CCR forms are words.
-        unsigned src_size = d.size;
-        if (d.src == m68k_ea_imm &&
-            (d.kind == m68k_btst || d.kind == m68k_bchg || d.kind == m68k_bclr || d.kind == m68k_bset))
-            src_size = 1;
-        if (d.src != m68k_opnd_none) operand(t, d.src, d.src_reg, src_size, d, p, opcode);
+        if (d.src != m68k_opnd_none) operand(t, d.src, d.src_reg, d.size, d, p, opcode);
         if (d.src != m68k_opnd_none && d.dst != m68k_opnd_none) t.put(",");
         if (d.dst != m68k_opnd_none)
+            // LINK's displacement is a word.
             operand(t, d.dst, d.dst_reg, d.dst == m68k_ea_imm ? 2 : d.size, d, p, opcode);
     }
     // Trim the padding of a mnemonic without operands.
