@@ -1,5 +1,7 @@
 // Scripted-input lines and their merging into a frame's input.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,7 +16,8 @@ void clear_script() {
     input_script_count = 0;
 }
 
-std::string script_path() { return testing::TempDir() + "quarvex_script.txt"; }
+// One file per process: CTest runs the cases side by side.
+std::string script_path() { return testing::TempDir() + "quarvex_script_" + std::to_string(getpid()) + ".txt"; }
 
 int read_text(const std::string& text, std::string* err) {
     std::ofstream(script_path(), std::ios::binary) << text;
@@ -22,6 +25,7 @@ int read_text(const std::string& text, std::string* err) {
     testing::internal::CaptureStderr();
     const int result = read_input_script(script_path().c_str());
     *err = testing::internal::GetCapturedStderr();
+    std::remove(script_path().c_str());
     return result;
 }
 
