@@ -267,7 +267,8 @@ bool padded(const char* path, size_t size, bytes& out) {
 
 int main(int argc, char** argv) {
     if (argc != 6) {
-        std::fprintf(stderr, "usage: %s OUT_DIR CART_PROGRAM SYSTEM_PROGRAM SYSTEM_SOUND CART_SOUND\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT_DIR CART_PROGRAM SYSTEM_PROGRAM SYSTEM_SOUND CART_SOUND\n",
+                     argv[0]);
         return 2;
     }
     std::string dir = argv[1];
@@ -284,9 +285,9 @@ int main(int argc, char** argv) {
     bool ok = write_file(dir, "demo-p1.p1", p1) && write_file(dir, "demo-p2.p2", p2) &&
               write_file(dir, "bios-e.rom", system) && write_file(dir, "bios-snd.rom", system_sound) &&
               write_file(dir, "bios-fix.rom", fix_rom(system_fix_bytes, 1)) &&
-              write_file(dir, "shrink.rom", shrink_rom()) && write_file(dir, "demo-s1.s1", fix_rom(srom_bytes, 2)) &&
-              write_file(dir, "demo-m1.m1", mrom) && write_file(dir, "demo-v1.v1", sample_rom(0)) &&
-              write_file(dir, "demo-v2.v2", sample_rom(1));
+              write_file(dir, "shrink.rom", shrink_rom()) &&
+              write_file(dir, "demo-s1.s1", fix_rom(srom_bytes, 2)) && write_file(dir, "demo-m1.m1", mrom) &&
+              write_file(dir, "demo-v1.v1", sample_rom(0)) && write_file(dir, "demo-v2.v2", sample_rom(1));
     const char* crom_names[2][2] = {{"demo-c1.c1", "demo-c2.c2"}, {"demo-c3.c3", "demo-c4.c4"}};
     for (int pair = 0; ok && pair < 2; pair++) {
         bytes first, second;
