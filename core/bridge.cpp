@@ -89,7 +89,8 @@ uint32_t cb_fetch16(uint32_t address) {
 }
 
 uint32_t cb_fetch32(uint32_t address) {
-    if (replay_active) return static_cast<uint32_t>(fetch16_unlogged(address)) << 16 | fetch16_unlogged(address + 2);
+    if (replay_active)
+        return static_cast<uint32_t>(fetch16_unlogged(address)) << 16 | fetch16_unlogged(address + 2);
     const uint32_t high = bus_read16(address);
     return high << 16 | bus_read16(address + 2);
 }

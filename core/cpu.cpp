@@ -37,7 +37,8 @@ uint16_t cpu_packed_sr() {
 int32_t dispatch_index(uint32_t address) {
     const uint32_t p = address & 0xFFFFFE;
     if (p <= 0x0FFFFF) return static_cast<int32_t>(p >> 1);
-    if (p >= 0x200000 && p <= 0x2FFFFF) return static_cast<int32_t>(dispatch_program_slots + ((p - 0x200000) >> 1));
+    if (p >= 0x200000 && p <= 0x2FFFFF)
+        return static_cast<int32_t>(dispatch_program_slots + ((p - 0x200000) >> 1));
     if (p >= 0xC00000 && p <= 0xCFFFFF)
         return static_cast<int32_t>(dispatch_program_slots + dispatch_bank_slots + ((p >> 1) & 0xFFFF));
     return -1;
@@ -74,7 +75,8 @@ int executor_init(const entry_record* table, uint64_t count, int interp_only_fla
     std::free(dispatch_bank);
     std::free(dispatch_system);
     std::free(miss_bitmap);
-    dispatch_program = static_cast<dispatch_slot*>(std::calloc(dispatch_program_slots, sizeof(dispatch_slot)));
+    dispatch_program =
+        static_cast<dispatch_slot*>(std::calloc(dispatch_program_slots, sizeof(dispatch_slot)));
     dispatch_bank = static_cast<dispatch_slot*>(std::calloc(dispatch_bank_slots, sizeof(dispatch_slot)));
     dispatch_system = static_cast<dispatch_slot*>(std::calloc(dispatch_system_slots, sizeof(dispatch_slot)));
     miss_bitmap = static_cast<uint8_t*>(std::calloc(miss_bitmap_bytes, 1));
@@ -148,7 +150,8 @@ static void run_interpreter() {
     if (interp_only) {
         while (cpu_clock.cycles < cpu_clock.run_target && !interp_is_stopped()) {
             const int64_t left = cpu_clock.run_target - cpu_clock.cycles;
-            cpu_clock.cycles += interp_execute(static_cast<int>(left < interp_chunk_cycles ? left : interp_chunk_cycles));
+            cpu_clock.cycles +=
+                interp_execute(static_cast<int>(left < interp_chunk_cycles ? left : interp_chunk_cycles));
         }
     } else {
         const uint32_t start = cpu_state.pc;

@@ -5,7 +5,7 @@
 
 struct cpu_state_record {
     uint32_t d[8];
-    uint32_t a[8];  // a[7] is the active stack pointer
+    uint32_t a[8];      // a[7] is the active stack pointer
     uint32_t other_sp;  // USP while s is 1, SSP while s is 0
     uint32_t pc;
     uint8_t x, n, z, v, c;

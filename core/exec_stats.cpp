@@ -106,8 +106,8 @@ void profile_sample(uint32_t address, uint64_t steps) {
 void watch_check() {
     const uint8_t b = static_cast<uint8_t>(bus_read8(watch_addr));
     if (b == watch_value) return;
-    std::fprintf(stderr, "[watch] f=%lld pc=$%06X $%06X: %02X -> %02X\n", static_cast<long long>(current_frame()),
-                 cpu_state.pc, watch_addr, watch_value, b);
+    std::fprintf(stderr, "[watch] f=%lld pc=$%06X $%06X: %02X -> %02X\n",
+                 static_cast<long long>(current_frame()), cpu_state.pc, watch_addr, watch_value, b);
     watch_value = b;
 }
 
@@ -126,8 +126,8 @@ void pc_trace() {
     if (f == last_trace_frame) return;
     if (pc_trace_mode == 1 && f % 60 != 0) return;
     last_trace_frame = f;
-    std::fprintf(stderr, "[pc] f=%lld pc=$%06X sr=$%04X resets=%lld\n", static_cast<long long>(f), cpu_state.pc,
-                 cpu_packed_sr(), static_cast<long long>(reset_count));
+    std::fprintf(stderr, "[pc] f=%lld pc=$%06X sr=$%04X resets=%lld\n", static_cast<long long>(f),
+                 cpu_state.pc, cpu_packed_sr(), static_cast<long long>(reset_count));
 }
 
 void print_exec_stats() {
@@ -136,24 +136,27 @@ void print_exec_stats() {
         for (int line = 0; line < 20; line++) {
             int best = -1;
             for (int i = 0; i < profile_slots; i++)
-                if (profile_table[i].count && (best < 0 || profile_table[i].count > profile_table[best].count))
+                if (profile_table[i].count &&
+                    (best < 0 || profile_table[i].count > profile_table[best].count))
                     best = i;
             if (best < 0) break;
             char text[256];
             interp_disassemble(text, profile_table[best].address, interp_cpu_68000);
             std::fprintf(stderr, "[profile] %10llu interpreted from $%06X  %s\n",
-                         static_cast<unsigned long long>(profile_table[best].count), profile_table[best].address,
-                         text);
+                         static_cast<unsigned long long>(profile_table[best].count),
+                         profile_table[best].address, text);
             profile_table[best].count = 0;
         }
     }
     const uint64_t total = native_instructions + interpreted_instructions;
-    const double share = total ? 100.0 * static_cast<double>(native_instructions) / static_cast<double>(total) : 0.0;
-    std::fprintf(stderr,
-                 "[exec] native blocks %llu, native instructions %llu, interpreted instructions %llu (%.2f%% native), "
-                 "%zu uncovered entry points\n",
-                 static_cast<unsigned long long>(native_blocks), static_cast<unsigned long long>(native_instructions),
-                 static_cast<unsigned long long>(interpreted_instructions), share, miss_count);
+    const double share =
+        total ? 100.0 * static_cast<double>(native_instructions) / static_cast<double>(total) : 0.0;
+    std::fprintf(
+        stderr,
+        "[exec] native blocks %llu, native instructions %llu, interpreted instructions %llu (%.2f%% native), "
+        "%zu uncovered entry points\n",
+        static_cast<unsigned long long>(native_blocks), static_cast<unsigned long long>(native_instructions),
+        static_cast<unsigned long long>(interpreted_instructions), share, miss_count);
 }
 
 int miss_compare(const void* a, const void* b) {

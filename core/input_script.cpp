@@ -6,11 +6,10 @@
 #include <cstring>
 
 const button_entry button_table[button_count] = {
-    {"up", 1, 0x01},     {"down", 1, 0x02},    {"left", 1, 0x04},    {"right", 1, 0x08},
-    {"a", 1, 0x10},      {"b", 1, 0x20},       {"c", 1, 0x40},       {"d", 1, 0x80},
-    {"p2up", 2, 0x01},   {"p2down", 2, 0x02},  {"p2left", 2, 0x04},  {"p2right", 2, 0x08},
-    {"p2a", 2, 0x10},    {"p2b", 2, 0x20},     {"p2c", 2, 0x40},     {"p2d", 2, 0x80},
-    {"start", 3, 0},     {"start2", 4, 0},     {"select", 5, 0},     {"coin", 6, 0},
+    {"up", 1, 0x01},     {"down", 1, 0x02},    {"left", 1, 0x04}, {"right", 1, 0x08}, {"a", 1, 0x10},
+    {"b", 1, 0x20},      {"c", 1, 0x40},       {"d", 1, 0x80},    {"p2up", 2, 0x01},  {"p2down", 2, 0x02},
+    {"p2left", 2, 0x04}, {"p2right", 2, 0x08}, {"p2a", 2, 0x10},  {"p2b", 2, 0x20},   {"p2c", 2, 0x40},
+    {"p2d", 2, 0x80},    {"start", 3, 0},      {"start2", 4, 0},  {"select", 5, 0},   {"coin", 6, 0},
     {"coin2", 7, 0},     {"service", 8, 0},    {"test", 9, 0},
 };
 
@@ -36,8 +35,10 @@ bool read_number(const char*& p, int64_t* out) {
         if (value > (INT64_MAX - digit) / 10) saturated = true;
         if (!saturated) value = value * 10 + digit;
     }
-    if (saturated) value = negative ? INT64_MIN : INT64_MAX;
-    else if (negative) value = -value;
+    if (saturated)
+        value = negative ? INT64_MIN : INT64_MAX;
+    else if (negative)
+        value = -value;
     *out = value;
     p = q;
     return true;
@@ -72,15 +73,33 @@ bool parse_line(const char* line, int64_t* first, int64_t* last, char* word) {
 
 void apply_button(const button_entry& b, input_state* s) {
     switch (b.kind) {
-        case 1: s->p1 |= b.mask; break;
-        case 2: s->p2 |= b.mask; break;
-        case 3: s->start1 = 1; break;
-        case 4: s->start2 = 1; break;
-        case 5: s->select1 = 1; break;
-        case 6: s->coin1 = 1; break;
-        case 7: s->coin2 = 1; break;
-        case 8: s->service = 1; break;
-        case 9: s->test = 1; break;
+        case 1:
+            s->p1 |= b.mask;
+            break;
+        case 2:
+            s->p2 |= b.mask;
+            break;
+        case 3:
+            s->start1 = 1;
+            break;
+        case 4:
+            s->start2 = 1;
+            break;
+        case 5:
+            s->select1 = 1;
+            break;
+        case 6:
+            s->coin1 = 1;
+            break;
+        case 7:
+            s->coin2 = 1;
+            break;
+        case 8:
+            s->service = 1;
+            break;
+        case 9:
+            s->test = 1;
+            break;
     }
 }
 
@@ -117,8 +136,8 @@ int read_input_script(const char* path) {
             if (!end) break;
             name = end + 1;
         }
-        auto* grown = static_cast<input_script_entry*>(
-            std::realloc(input_script, (static_cast<size_t>(input_script_count) + 1) * sizeof(input_script_entry)));
+        auto* grown = static_cast<input_script_entry*>(std::realloc(
+            input_script, (static_cast<size_t>(input_script_count) + 1) * sizeof(input_script_entry)));
         if (!grown) {
             std::fprintf(stderr, "error: out of memory reading %s\n", path);
             std::fclose(file);

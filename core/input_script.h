@@ -11,7 +11,8 @@ struct input_script_entry {
 
 struct button_entry {
     const char* name;
-    int kind;  // 1 player 1 bits, 2 player 2 bits, 3-9 one byte (start 1, start 2, select 1, coin 1, coin 2, service, test)
+    int kind;  // 1 player 1 bits, 2 player 2 bits, 3-9 one byte (start 1, start 2, select 1, coin 1, coin 2,
+               // service, test)
     uint8_t mask;
 };
 

@@ -67,7 +67,8 @@ void print_report(uint32_t pc, uint64_t k, const cpu_state_record& native, const
     const uint16_t native_sr = cpu_packed_sr();
     cpu_state = interp;
     const uint16_t interp_sr = cpu_packed_sr();
-    if (native_sr != interp_sr) std::fprintf(stderr, "  SR native %04X interp %04X (XNZVC)\n", native_sr, interp_sr);
+    if (native_sr != interp_sr)
+        std::fprintf(stderr, "  SR native %04X interp %04X (XNZVC)\n", native_sr, interp_sr);
     const uint64_t first = steps > replay_ring_size ? steps - replay_ring_size : 0;
     for (uint64_t s = first; s < steps; s++) {
         const uint32_t at = static_cast<uint32_t>(replay_pc_ring[s % replay_ring_size]) & 0xFFFFFF;
@@ -133,8 +134,8 @@ uint32_t replay_read16(uint32_t address, uint8_t size) {
     if (replay_pos == replay_count) {
         if (!replay_mismatch) {
             replay_mismatch = 1;
-            std::snprintf(replay_message, sizeof replay_message, "interpreter read%d $%06X after native's last access",
-                          8 * size, a);
+            std::snprintf(replay_message, sizeof replay_message,
+                          "interpreter read%d $%06X after native's last access", 8 * size, a);
         }
         return 0;
     }
@@ -145,8 +146,9 @@ uint32_t replay_read16(uint32_t address, uint8_t size) {
     }
     if (!replay_mismatch) {
         replay_mismatch = 1;
-        std::snprintf(replay_message, sizeof replay_message, "interpreter read%d $%06X where native did %s%d $%06X",
-                      8 * size, a, kind(r), 8 * r.size, r.address);
+        std::snprintf(replay_message, sizeof replay_message,
+                      "interpreter read%d $%06X where native did %s%d $%06X", 8 * size, a, kind(r),
+                      8 * r.size, r.address);
     }
     return 0;
 }
@@ -222,5 +224,6 @@ void verify_block(routine_fn routine, uint32_t pc) {
 
 void print_verify_stats() {
     std::fprintf(stderr, "[verify] %llu blocks checked, %llu mismatches\n",
-                 static_cast<unsigned long long>(verify_blocks), static_cast<unsigned long long>(verify_mismatches));
+                 static_cast<unsigned long long>(verify_blocks),
+                 static_cast<unsigned long long>(verify_mismatches));
 }

@@ -13,7 +13,8 @@
 namespace {
 
 const char expected_usage[] =
-    "usage: " QUARVEX_BIN " [options]\n"
+    "usage: " QUARVEX_BIN
+    " [options]\n"
     "  --rom-path DIR        game ROM files (default: roms)\n"
     "  --bios-path DIR       system ROM files (default: the ROM path)\n"
     "  --bios FILE           system ROM (default: bios-e.rom, KVC Asia/Europe)\n"
@@ -32,7 +33,8 @@ const char expected_usage[] =
 
 const char start_line[] = "[quarvex] korvad: 0 recompiled entry points, interpreter only\n";
 const char stats_line[] =
-    "[exec] native blocks 0, native instructions 0, interpreted instructions 0 (0.00% native), 0 uncovered entry "
+    "[exec] native blocks 0, native instructions 0, interpreted instructions 0 (0.00% native), 0 uncovered "
+    "entry "
     "points\n";
 
 struct run_result {
@@ -89,11 +91,12 @@ std::string zero_rom_set() {
         const char* name;
         off_t size;
     } files[] = {
-        {"417-p1.p1", 0x100000},    {"417-p2.ep1", 0x400000},  {"417-c1.c1", 0x800000},   {"417-c2.c2", 0x800000},
-        {"417-c3.c3", 0x800000},    {"417-c4.c4", 0x800000},   {"417-c5.c5", 0x800000},   {"417-c6.c6", 0x800000},
-        {"417-s1.s1", 0x20000},     {"417-m1.m1", 0x20000},    {"417-v1.v1", 0x100000},   {"417-v2.v2", 0x100000},
-        {"417-v3.v3", 0x100000},    {"bios-e.rom", 0x20000},   {"bios-fix.rom", 0x20000}, {"bios-snd.rom", 0x20000},
-        {"shrink.rom", 0x10000},
+        {"417-p1.p1", 0x100000},   {"417-p2.ep1", 0x400000}, {"417-c1.c1", 0x800000},
+        {"417-c2.c2", 0x800000},   {"417-c3.c3", 0x800000},  {"417-c4.c4", 0x800000},
+        {"417-c5.c5", 0x800000},   {"417-c6.c6", 0x800000},  {"417-s1.s1", 0x20000},
+        {"417-m1.m1", 0x20000},    {"417-v1.v1", 0x100000},  {"417-v2.v2", 0x100000},
+        {"417-v3.v3", 0x100000},   {"bios-e.rom", 0x20000},  {"bios-fix.rom", 0x20000},
+        {"bios-snd.rom", 0x20000}, {"shrink.rom", 0x10000},
     };
     for (const auto& f : files) make_file(dir + "/" + f.name, f.size);
     return dir;
@@ -108,7 +111,8 @@ TEST(binary_test, help_prints_the_usage_and_succeeds) {
 }
 
 TEST(binary_test, usage_errors_exit_2) {
-    for (const char* args : {"bare", "-x", "--h", "--rom-path", "--screenshot 7", "--frames 1 --headless --wav"}) {
+    for (const char* args :
+         {"bare", "-x", "--h", "--rom-path", "--screenshot 7", "--frames 1 --headless --wav"}) {
         const run_result r = run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.err, expected_usage) << args;
@@ -121,8 +125,8 @@ TEST(binary_test, empty_rom_directory_names_every_missing_file) {
     const run_result r = run("--headless --frames 1 --rom-path '" + d + "'");
     EXPECT_EQ(r.status, 1);
     std::string expected;
-    for (const char* f : {"417-p1.p1", "bios-e.rom", "bios-fix.rom", "bios-snd.rom", "shrink.rom", "417-c1.c1",
-                          "417-c2.c2", "417-s1.s1", "417-m1.m1"})
+    for (const char* f : {"417-p1.p1", "bios-e.rom", "bios-fix.rom", "bios-snd.rom", "shrink.rom",
+                          "417-c1.c1", "417-c2.c2", "417-s1.s1", "417-m1.m1"})
         expected += "error: cannot open " + d + "/" + f + "\n";
     expected += "error: missing ROM files; see docs/running.md for the expected set\n";
     EXPECT_EQ(r.err, expected);
@@ -162,8 +166,8 @@ TEST(binary_test, headless_hundred_frames_on_a_zero_rom_set) {
                              "' --screenshot '2:" + shot + "' --screenshot 3: --input '" + script + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string expected = std::string(start_line) + "[quarvex] frame 2 -> " + shot +
-                                 "\nerror: cannot write \n" + stats_line + "[exec] 0 new entry points; " + misses +
-                                 " now lists 0\n";
+                                 "\nerror: cannot write \n" + stats_line + "[exec] 0 new entry points; " +
+                                 misses + " now lists 0\n";
     EXPECT_EQ(r.err, expected);
     EXPECT_EQ(slurp(shot).substr(1, 3), "PNG");
     EXPECT_EQ(slurp(misses), "");
@@ -203,7 +207,8 @@ TEST(binary_test, watch_lines_of_a_work_ram_byte) {
     make_file(bios + "/shrink.rom", 0x10000);
     std::string image = slurp(WATCH_BIOS_BIN);
     ASSERT_EQ(image.size(), 0x20000u);
-    for (size_t i = 0; i + 1 < image.size(); i += 2) std::swap(image[i], image[i + 1]);  // files hold words low byte first
+    for (size_t i = 0; i + 1 < image.size(); i += 2)
+        std::swap(image[i], image[i + 1]);  // files hold words low byte first
     std::ofstream(bios + "/bios-e.rom", std::ios::binary) << image;
     const run_result r =
         run("--headless --frames 12 --rom-path '" + d + "' --bios-path '" + bios + "'", "VT_WATCH=100000");
@@ -212,7 +217,8 @@ TEST(binary_test, watch_lines_of_a_work_ram_byte) {
     std::istringstream lines(r.err);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("[watch] ", 0) == 0) changes.push_back(line.substr(line.find(" $100000: ")));
-    const std::vector<std::string> expected = {" $100000: 00 -> 01", " $100000: 01 -> 02", " $100000: 02 -> 03"};
+    const std::vector<std::string> expected = {" $100000: 00 -> 01", " $100000: 01 -> 02",
+                                               " $100000: 02 -> 03"};
     EXPECT_EQ(changes, expected) << r.err;
 }
 

@@ -50,12 +50,13 @@ inline void clear_core_state() {
 }
 
 class fake_bus_test : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         const std::vector<uint8_t> prog = read_binary(EXEC_PROG_BIN);
         ASSERT_FALSE(prog.empty()) << EXEC_PROG_BIN;
         std::memset(fake_page0, 0, sizeof fake_page0);
-        std::memcpy(fake_page0, prog.data(), prog.size() < sizeof fake_page0 ? prog.size() : sizeof fake_page0);
+        std::memcpy(fake_page0, prog.data(),
+                    prog.size() < sizeof fake_page0 ? prog.size() : sizeof fake_page0);
         std::memset(fake_page10, 0, sizeof fake_page10);
         std::memset(&page_table, 0, sizeof page_table);
         page_table.read_pages[0] = page_table.write_pages[0] = fake_page0;

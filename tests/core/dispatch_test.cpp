@@ -41,7 +41,7 @@ void routine_bank() {
 }
 
 class dispatch_test : public fake_bus_test {
-protected:
+   protected:
     void SetUp() override {
         fake_bus_test::SetUp();
         calls_200 = calls_c00400 = calls_c20400 = calls_bank = 0;

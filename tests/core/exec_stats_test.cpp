@@ -11,7 +11,7 @@
 namespace {
 
 class exec_stats_test : public fake_bus_test {
-protected:
+   protected:
     void SetUp() override {
         fake_bus_test::SetUp();
         start(nullptr, 0, 0);
@@ -48,9 +48,10 @@ TEST_F(exec_stats_test, record_miss_lists_each_slot_once) {
         uint32_t as;
     };
     const miss_case cases[] = {
-        {0xC00400, true, 0xC00400}, {0xC20400, false, 0},       {0x000123, true, 0x000122}, {0x000122, false, 0},
-        {0x100000, false, 0},       {0x3C0000, false, 0},       {0x200400, true, 0x200400}, {0x2FFFFE, true, 0x2FFFFE},
-        {0x0FFFFF, true, 0x0FFFFE}, {0xFF000400, true, 0x000400},
+        {0xC00400, true, 0xC00400},   {0xC20400, false, 0},       {0x000123, true, 0x000122},
+        {0x000122, false, 0},         {0x100000, false, 0},       {0x3C0000, false, 0},
+        {0x200400, true, 0x200400},   {0x2FFFFE, true, 0x2FFFFE}, {0x0FFFFF, true, 0x0FFFFE},
+        {0xFF000400, true, 0x000400},
     };
     size_t expected = 0;
     for (const miss_case& c : cases) {
@@ -81,7 +82,8 @@ TEST_F(exec_stats_test, dump_merges_sorts_and_drops_duplicates) {
     record_miss(0x000122);
     testing::internal::CaptureStderr();
     EXPECT_EQ(dump_misses(path.c_str()), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[exec] 1 new entry points; " + path + " now lists 2\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[exec] 1 new entry points; " + path + " now lists 2\n");
     EXPECT_EQ(slurp(path), "000122\nC00400\n");
     EXPECT_EQ(entries_in_dir(), 1);  // no temporary file left beside it
 }
@@ -90,7 +92,8 @@ TEST_F(exec_stats_test, dump_without_file_or_misses_creates_an_empty_list) {
     const std::string path = dir + "/fresh.txt";
     testing::internal::CaptureStderr();
     EXPECT_EQ(dump_misses(path.c_str()), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[exec] 0 new entry points; " + path + " now lists 0\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[exec] 0 new entry points; " + path + " now lists 0\n");
     EXPECT_EQ(slurp(path), "");
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -132,9 +135,11 @@ TEST_F(exec_stats_test, statistics_line) {
     record_miss(0x400);
     print_exec_stats();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[exec] native blocks 0, native instructions 0, interpreted instructions 0 (0.00% native), 0 uncovered "
+              "[exec] native blocks 0, native instructions 0, interpreted instructions 0 (0.00% native), 0 "
+              "uncovered "
               "entry points\n"
-              "[exec] native blocks 2, native instructions 3, interpreted instructions 1 (75.00% native), 1 uncovered "
+              "[exec] native blocks 2, native instructions 3, interpreted instructions 1 (75.00% native), 1 "
+              "uncovered "
               "entry points\n");
 }
 
@@ -152,7 +157,8 @@ TEST_F(exec_stats_test, profile_lists_the_largest_counts_first) {
         if (line.rfind("[profile] ", 0) == 0) n++;
     EXPECT_EQ(n, 20);
     EXPECT_EQ(out.rfind("[profile] " + std::string(8, ' ') + "25 interpreted from $000130  ", 0), 0u) << out;
-    EXPECT_NE(out.find("[profile] " + std::string(9, ' ') + "6 interpreted from $00010A  "), std::string::npos);
+    EXPECT_NE(out.find("[profile] " + std::string(9, ' ') + "6 interpreted from $00010A  "),
+              std::string::npos);
     EXPECT_EQ(out.find("interpreted from $000108 "), std::string::npos);  // the 21st largest
 }
 
@@ -164,11 +170,23 @@ TEST_F(exec_stats_test, pc_trace_modes) {
         const char* expected;
     };
     const trace_case cases[] = {
-        {2, -1, -1, {0, 0, 1, 1}, "[pc] f=0 pc=$000100 sr=$2700 resets=0\n[pc] f=1 pc=$000100 sr=$2700 resets=0\n"},
-        {1, -1, -1, {0, 59, 60, 61}, "[pc] f=0 pc=$000100 sr=$2700 resets=0\n[pc] f=60 pc=$000100 sr=$2700 resets=0\n"},
+        {2,
+         -1,
+         -1,
+         {0, 0, 1, 1},
+         "[pc] f=0 pc=$000100 sr=$2700 resets=0\n[pc] f=1 pc=$000100 sr=$2700 resets=0\n"},
+        {1,
+         -1,
+         -1,
+         {0, 59, 60, 61},
+         "[pc] f=0 pc=$000100 sr=$2700 resets=0\n[pc] f=60 pc=$000100 sr=$2700 resets=0\n"},
         {3, -1, -1, {0, 5, 6, 7}, ""},
-        {3, 5, -1, {4, 5, 900, 900}, "[hop] f=5 pc=$000100 sr=$2700\n[hop] f=900 pc=$000100 sr=$2700\n"
-                                     "[hop] f=900 pc=$000100 sr=$2700\n"},
+        {3,
+         5,
+         -1,
+         {4, 5, 900, 900},
+         "[hop] f=5 pc=$000100 sr=$2700\n[hop] f=900 pc=$000100 sr=$2700\n"
+         "[hop] f=900 pc=$000100 sr=$2700\n"},
         {3, 5, 6, {5, 6, 7, 4}, "[hop] f=5 pc=$000100 sr=$2700\n[hop] f=6 pc=$000100 sr=$2700\n"},
     };
     for (const trace_case& c : cases) {

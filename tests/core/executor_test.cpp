@@ -93,7 +93,7 @@ TEST_F(executor_test, interrupt_from_user_mode_uses_the_supervisor_stack) {
     cpu_state.pc = 0x140;
     cpu_state.s = 0;
     cpu_state.imask = 0;
-    cpu_state.a[7] = 0x9000;     // user stack
+    cpu_state.a[7] = 0x9000;      // user stack
     cpu_state.other_sp = 0x8000;  // supervisor stack
     pending_irq = 2;
     execute(1);
@@ -127,8 +127,8 @@ TEST_F(executor_test, reset_request_waits_for_the_mask_and_level_two_goes_first)
     execute(cpu_clock.cycles + 1);
     EXPECT_EQ(cpu_state.d[7], 2u);  // level 2 in force holds level 1 off
     EXPECT_EQ(cpu_state.imask, 2);
-    pending_irq = 1;                  // the handler acknowledged the timer
-    cpu_state.imask = 0;              // and returned
+    pending_irq = 1;      // the handler acknowledged the timer
+    cpu_state.imask = 0;  // and returned
     execute(cpu_clock.cycles + 1);
     EXPECT_EQ(cpu_state.pc, 0x300u);
 }

@@ -17,7 +17,9 @@ void clear_script() {
 }
 
 // One file per process: CTest runs the cases side by side.
-std::string script_path() { return testing::TempDir() + "quarvex_script_" + std::to_string(getpid()) + ".txt"; }
+std::string script_path() {
+    return testing::TempDir() + "quarvex_script_" + std::to_string(getpid()) + ".txt";
+}
 
 int read_text(const std::string& text, std::string* err) {
     std::ofstream(script_path(), std::ios::binary) << text;
@@ -50,7 +52,12 @@ TEST(input_script_test, lines_and_what_they_hold) {
         {"50 +\n", 1, 50, 55, none, nullptr},
         {"50 Start\n", 0, 0, 0, none, "Start"},
         {"7 a++b+\n", 1, 7, 12, {0x30, 0, 0, 0, 0, 0, 0, 0, 0, 0}, nullptr},
-        {"  -3 p2d+p2up+service+select+coin2+start2+test", 1, -3, 2, {0, 0x81, 0, 1, 1, 0, 0, 1, 1, 1}, nullptr},
+        {"  -3 p2d+p2up+service+select+coin2+start2+test",
+         1,
+         -3,
+         2,
+         {0, 0x81, 0, 1, 1, 0, 0, 1, 1, 1},
+         nullptr},
         {"5-7\tb extra words\n", 1, 5, 7, {0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0}, nullptr},
         {"9223372036854775805 test\n", 1, INT64_MAX - 2, INT64_MAX, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, nullptr},
         {"99999999999999999999 d\n", 1, INT64_MAX, INT64_MAX, {0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0}, nullptr},
@@ -97,7 +104,7 @@ TEST(input_script_test, records_merge_over_the_front_end) {
         int64_t frame;
         uint8_t p1, select1;
     };
-    const merge_case cases[] = {{4, 0x00, 0}, {5, 0x10, 0}, {7, 0x30, 0}, {10, 0x30, 0},
+    const merge_case cases[] = {{4, 0x00, 0},  {5, 0x10, 0},  {7, 0x30, 0},  {10, 0x30, 0},
                                 {11, 0x20, 0}, {13, 0x00, 0}, {20, 0x00, 1}, {22, 0x00, 0}};
     for (const merge_case& c : cases) {
         input_state in{};

@@ -30,11 +30,12 @@ TEST(options_test, defaults) {
 
 TEST(options_test, values) {
     runtime_options o;
-    ASSERT_EQ(parse({"--bios", "F.rom", "--rom-path", "D", "--frames", "  12x", "--scale", "4294967299",
-                     "--headless", "--interp", "--verify", "--mute", "--fullscreen", "--wav", "w.wav",
-                     "--record", "r.mp4", "--input", "in.txt", "--dump-misses", "m.txt"},
-                    &o),
-              0);
+    ASSERT_EQ(
+        parse({"--bios",     "F.rom",      "--rom-path", "D",        "--frames", "  12x",         "--scale",
+               "4294967299", "--headless", "--interp",   "--verify", "--mute",   "--fullscreen",  "--wav",
+               "w.wav",      "--record",   "r.mp4",      "--input",  "in.txt",   "--dump-misses", "m.txt"},
+              &o),
+        0);
     EXPECT_STREQ(o.rom_path, "D");
     EXPECT_STREQ(o.bios_path, "D");  // an unset BIOS path follows the final ROM path
     EXPECT_STREQ(o.bios_file, "F.rom");
@@ -89,10 +90,18 @@ TEST(options_test, help_and_usage_errors) {
         std::vector<std::string> args;
         int result;
     } cases[] = {
-        {{"--help"}, 1},           {{"-h"}, 1},           {{"--help", "--bogus"}, 1},
-        {{"--bogus", "--help"}, 2}, {{"bare"}, 2},         {{"-x"}, 2},
-        {{"--h"}, 2},              {{"--Headless"}, 2},   {{"--rom-path"}, 2},
-        {{"--frames"}, 2},         {{"--screenshot", "7"}, 2}, {{"--headless=1"}, 2},
+        {{"--help"}, 1},
+        {{"-h"}, 1},
+        {{"--help", "--bogus"}, 1},
+        {{"--bogus", "--help"}, 2},
+        {{"bare"}, 2},
+        {{"-x"}, 2},
+        {{"--h"}, 2},
+        {{"--Headless"}, 2},
+        {{"--rom-path"}, 2},
+        {{"--frames"}, 2},
+        {{"--screenshot", "7"}, 2},
+        {{"--headless=1"}, 2},
     };
     for (const auto& c : cases) {
         runtime_options o;

@@ -62,7 +62,7 @@ void long_block() {
 }
 
 class verify_test : public fake_bus_test {
-protected:
+   protected:
     void SetUp() override {
         fake_bus_test::SetUp();
         start(nullptr, 0, 0);
@@ -101,12 +101,18 @@ TEST_F(verify_test, matching_block_through_the_executor) {
 TEST_F(verify_test, report_of_a_wrong_store) {
     testing::internal::CaptureStderr();
     verify_block(wrong_value_block, 0x500);
-    const std::string expected = "[verify] MISMATCH in block entered at $000500 (2 instructions)\n"
-                                 "  bus: interpreter write16 $100000=5 where native did write16 $100000=6\n"
-                                 "    native W16 $100000=6" + std::string(12, ' ') + "interp W16 $100000=5\n"
-                                 "  D1 native 00000001 interp 00000000\n"
-                                 "    000500  " + disasm(0x500) + "\n"
-                                 "    000502  " + disasm(0x502) + "\n";
+    const std::string expected =
+        "[verify] MISMATCH in block entered at $000500 (2 instructions)\n"
+        "  bus: interpreter write16 $100000=5 where native did write16 $100000=6\n"
+        "    native W16 $100000=6" +
+        std::string(12, ' ') +
+        "interp W16 $100000=5\n"
+        "  D1 native 00000001 interp 00000000\n"
+        "    000500  " +
+        disasm(0x500) +
+        "\n"
+        "    000502  " +
+        disasm(0x502) + "\n";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
     EXPECT_EQ(verify_mismatches, 1u);
     EXPECT_EQ(verify_blocks, 1u);
