@@ -43,21 +43,45 @@ excuse_result apply_excuses(const char* file, const test_vector& v, cpu_snapshot
     uint32_t ccr0 = v.initial.reg[17] & 0x1F;
 
     // Timing deviations: the core charges the same fixed counts as the recompiled routines.
-    // DIVU, DIVS, MULU, MULS: a fixed count instead of the chip's data-dependent one.
-    if (is(file, "DIVU") || is(file, "DIVS") || is(file, "MULU") || is(file, "MULS"))
+    // DIVU, DIVS, MULU, MULS: a fixed count instead of the chip's data-dependent one (checked
+    // here for a register source).
+    if (is(file, "MULU") || is(file, "MULS")) {
         ex.cycles_excused = true;
+        if (mode == 0) ex.our_cycles = 38;
+    }
+    if (is(file, "DIVU") || is(file, "DIVS")) {
+        ex.cycles_excused = true;
+        if (mode == 0) ex.our_cycles = raised(v, 5) ? 38 : is(file, "DIVU") ? 140 : 158;
+    }
     // ADD.L, SUB.L, AND.L, OR.L from a register into Dn: 6, not 8.
-    if ((is(file, "ADD.l") || is(file, "SUB.l") || is(file, "AND.l") || is(file, "OR.l")) &&
-        ((op >> 6) & 7) == 2 && mode <= 1)
+    uint32_t line = op >> 12;
+    bool alu_line = line == 0xD || line == 0x9 || line == 0xC || line == 0x8;
+    if ((is(file, "ADD.l") || is(file, "SUB.l") || is(file, "AND.l") || is(file, "OR.l")) && alu_line &&
+        ((op >> 6) & 7) == 2 && mode <= 1) {
         ex.cycles_excused = true;
+        ex.our_cycles = 6;
+    }
     // ADDQ.W to an address register: 4, not 8.
-    if (is(file, "ADD.w") && (op >> 12) == 5 && mode == 1) ex.cycles_excused = true;
+    if (is(file, "ADD.w") && (op >> 12) == 5 && mode == 1) {
+        ex.cycles_excused = true;
+        ex.our_cycles = 4;
+    }
     // ADDA.L, SUBA.L from a register: 6, not 8.
-    if ((is(file, "ADDA.l") || is(file, "SUBA.l")) && mode <= 1) ex.cycles_excused = true;
+    if ((is(file, "ADDA.l") || is(file, "SUBA.l")) && (line == 0xD || line == 0x9) && mode <= 1) {
+        ex.cycles_excused = true;
+        ex.our_cycles = 6;
+    }
     // Scc on a data register: 4 also when the condition holds (the chip: 6).
-    if (is(file, "Scc") && mode == 0 && (want.reg[op & 7] & 0xFF) == 0xFF) ex.cycles_excused = true;
+    if (is(file, "Scc") && line == 5 && mode == 0 && (want.reg[op & 7] & 0xFF) == 0xFF) {
+        ex.cycles_excused = true;
+        ex.our_cycles = 4;
+    }
     // BCHG, BCLR, BSET on a data register: the manual's maxima whatever the bit.
-    if ((is(file, "BCHG") || is(file, "BCLR") || is(file, "BSET")) && mode == 0) ex.cycles_excused = true;
+    if ((is(file, "BCHG") || is(file, "BCLR") || is(file, "BSET")) && line == 0 && mode == 0) {
+        bool dynamic = (op & 0x100) != 0;
+        ex.cycles_excused = true;
+        ex.our_cycles = (is(file, "BCLR") ? 10 : 8) + (dynamic ? 0 : 4);
+    }
 
     // STOP leaves the chip with an empty prefetch queue: its PC is the next instruction itself.
     if (is(file, "STOP") && want.reg[18] == v.initial.reg[18]) want.reg[18] += 4;

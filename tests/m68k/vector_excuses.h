@@ -26,8 +26,9 @@ struct test_vector {
 };
 
 struct excuse_result {
-    bool cycles_excused = false;
-    uint32_t sr_ignore = 0;  // SR bits not compared
+    bool cycles_excused = false;  // the chip's count is not ours: compare with our_cycles instead
+    int our_cycles = -1;          // our documented count, where it is fixed; -1 when not checked
+    uint32_t sr_ignore = 0;       // SR bits not compared
     uint32_t ram_ignore_address = 0xFFFFFFFF;
     uint32_t ram_ignore = 0;
     int reg_ignore_index = -1;  // register (0-18) whose bits reg_ignore are not compared

@@ -228,6 +228,10 @@ TEST_P(vectors, file) {
         bool cycles_ok = true;
         if (ex.cycles_excused) {
             ++cycles_excused;
+            if (ex.our_cycles >= 0 && used != ex.our_cycles) {
+                std::snprintf(line, sizeof line, " cycles=%d, our fixed count %d", used, ex.our_cycles);
+                diff += line;
+            }
         } else {
             ++cycles_compared;
             if (used == int(v.cycles))
