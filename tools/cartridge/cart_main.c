@@ -12,12 +12,15 @@ enum {
     dip_port = 0x300001,
     watchdog_port = 0x300001,
     test_port = 0x300081,
+    sound_port = 0x320000,
     status_a_port = 0x320001,
     p2_port = 0x340000,
     status_b_port = 0x380000,
     calendar_port = 0x380051,
     latch_system_vectors = 0x3A0003,
     latch_cart_vectors = 0x3A0013,
+    latch_system_fix = 0x3A000B,
+    latch_cart_fix = 0x3A001B,
     latch_lock_backup = 0x3A000D,
     latch_unlock_backup = 0x3A001D,
     video_address = 0x3C0000,
@@ -385,6 +388,30 @@ static int io_inputs(void) {
     return 0;
 }
 
+/* The command goes to the Z80 by NMI; its answer shows in the reply latch a little later. */
+static u32 reply_to(u8 command, u8 want) {
+    u8 reply = 0;
+    int i;
+    wr8(sound_port, command);
+    for (i = 0; i < 5000; i++) {
+        reply = rd8(sound_port);
+        if (reply == want) break;
+    }
+    return reply;
+}
+
+/* The system sound program echoes a command, the cartridge's (selected with the cartridge's fix tiles
+   by latch 5) answers with its complement. */
+static int sound_reply(void) {
+    EXPECT(1, reply_to(0x5A, 0x5A), 0x5A);
+    EXPECT(2, reply_to(0x3C, 0x3C), 0x3C);
+    wr8(latch_cart_fix, 0);
+    EXPECT(3, reply_to(0x5A, 0xA5), 0xA5);
+    wr8(latch_system_fix, 0);
+    EXPECT(4, reply_to(0x11, 0x11), 0x11);
+    return 0;
+}
+
 struct check {
     int id;
     int (*run)(void);
@@ -401,7 +428,8 @@ static const struct check checks[] = {
     {check_map_bank, map_bank},         {check_map_vectors, map_vectors},
     {check_map_backup, map_backup},     {check_io_status, io_status},
     {check_io_calendar, io_calendar},   {check_watchdog_reset, watchdog_reset},
-    {check_watchdog_kick, watchdog_kick}, {check_io_inputs, io_inputs},
+    {check_watchdog_kick, watchdog_kick}, {check_sound_reply, sound_reply},
+    {check_io_inputs, io_inputs},
 };
 
 /* The first boot waits, unkicked, for the watchdog; the second finds the reset counted and checks. */
@@ -478,8 +506,8 @@ void cart_main(void) {
             wr32(RESULT_FAIL_WANT, fail_want);
         }
     }
-    show_results();
     wr8(RESULT_FINAL, rd8(RESULT_FAILED) == 0xFF ? RESULT_PASS : RESULT_FAIL);
+    show_results();
 
     set_sr(0x2000);
     seen = vblank_count;

@@ -44,6 +44,7 @@ enum check_id {
     check_watchdog_reset,
     check_watchdog_kick,
     check_io_inputs,
+    check_sound_reply,
     check_count
 };
 
@@ -51,6 +52,7 @@ static const char* const check_names[check_count] = {
     "cpu_arith",   "cpu_logic",     "cpu_shift",      "cpu_muldiv",     "cpu_bcd",        "cpu_move",
     "cpu_branch",  "exceptions",    "reset_irq",      "map_mirrors",    "map_bank",       "map_vectors",
     "map_backup",  "io_status",     "io_calendar",    "watchdog_reset", "watchdog_kick",  "io_inputs",
+    "sound_reply",
 };
 
 /* What the scripted input (tests/cartridge/inputs.txt) holds from frame INPUT_FIRST_FRAME on:
