@@ -173,6 +173,14 @@ TEST(binary_test, headless_hundred_frames_on_a_zero_rom_set) {
     EXPECT_EQ(slurp(misses), "");
 }
 
+// No frame at all still ends normally; verify mode in interpreter-only mode checks nothing.
+TEST(binary_test, zero_frames_and_verify_without_routines) {
+    const std::string d = zero_rom_set();
+    const run_result r = run("--headless --frames 0 --verify --rom-path '" + d + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, std::string(start_line) + "[verify] 0 blocks checked, 0 mismatches\n" + stats_line);
+}
+
 TEST(binary_test, unwritable_miss_list_changes_no_status) {
     const std::string d = zero_rom_set();
     const run_result r = run("--headless --frames 2 --rom-path '" + d + "' --dump-misses '" + d + "'");
