@@ -237,6 +237,11 @@ static int map_mirrors(void) {
     EXPECT(13, rd8(0x9ABCDF), 0xFF);
     EXPECT(14, rd8(0x360000), 0xFF);
     EXPECT(15, rd32(0x000100), 0x5156582D);
+    /* No address error on this board: a word at an odd address is the word at the even one. */
+    exc_count = 0;
+    EXPECT(16, rd16(0x10FF01), 0x5A5A);
+    EXPECT(17, rd16(0xC00001), 0x0010);
+    EXPECT(18, exc_count, 0);
     return 0;
 }
 
