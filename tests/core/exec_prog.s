@@ -62,3 +62,9 @@ verify_site:
     move.w %d0,(%a0)
     addq.l #1,%d0
     bra.s verify_site
+
+| A long store, for the word order of the verify comparison.
+    .org 0x520
+long_site:
+    move.l %d0,(%a0)
+    bra.s long_site

@@ -61,6 +61,31 @@ void long_block() {
     cpu_state.d[1] = 1;
 }
 
+void long_store(bool low_first) {
+    if (cpu_state.pc != 0x000520) fatal_bad_entry(cpu_state.pc);
+    cpu_clock.cycles += 12;
+    cpu_clock.instructions += 1;
+    const uint32_t value = cpu_state.d[0];
+    if (low_first) {
+        mem_write16(cpu_state.a[0] + 2, value);
+        mem_write16(cpu_state.a[0], value >> 16);
+    } else {
+        mem_write32(cpu_state.a[0], value);
+    }
+    cpu_state.n = value >> 31;
+    cpu_state.z = value == 0;
+    cpu_state.v = cpu_state.c = 0;
+    cpu_state.pc = 0x000522;
+}
+
+void long_store_high_first() { long_store(false); }
+void long_store_low_first() { long_store(true); }
+
+// Seventy reads and no instruction: the listing stops at 64 lines.
+void many_reads_block() {
+    for (int i = 0; i < 70; i++) mem_read16(0x100000 + 2 * i);
+}
+
 class verify_test : public fake_bus_test {
    protected:
     void SetUp() override {
@@ -145,6 +170,44 @@ TEST_F(verify_test, what_counts_as_a_difference) {
         else
             EXPECT_EQ(out, "");
     }
+}
+
+TEST_F(verify_test, long_store_compares_as_two_words_high_first) {
+    struct long_case {
+        routine_fn routine;
+        uint64_t mismatches;
+    };
+    for (const long_case& c : {long_case{long_store_high_first, 0}, long_case{long_store_low_first, 1}}) {
+        SetUp();
+        cpu_state.pc = 0x520;
+        cpu_state.d[0] = 0x00050006;
+        testing::internal::CaptureStderr();
+        verify_block(c.routine, 0x520);
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(verify_mismatches, c.mismatches) << out;
+        if (c.mismatches) {
+            EXPECT_NE(out.find("  bus: interpreter write16 $100000=5 where native did write16 $100002=6\n"),
+                      std::string::npos)
+                << out;
+            EXPECT_NE(out.find("    native W16 $100002=6" + std::string(12, ' ') + "interp W16 $100000=5\n"),
+                      std::string::npos);
+            EXPECT_NE(out.find("    native W16 $100000=5" + std::string(12, ' ') + "interp W16 $100002=6\n"),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST_F(verify_test, bus_listing_stops_at_64_lines) {
+    testing::internal::CaptureStderr();
+    verify_block(many_reads_block, 0x500);
+    const std::string out = testing::internal::GetCapturedStderr();
+    size_t lines = 0;
+    for (size_t at = 0; (at = out.find("    native ", at)) != std::string::npos; at++) lines++;
+    EXPECT_EQ(lines, 64u);
+    EXPECT_NE(out.find("  bus: interpreter made 0 accesses, native 70\n"), std::string::npos);
+    EXPECT_NE(out.find("    native R16 $10007E=0" + std::string(12, ' ') + "interp \n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("$100080"), std::string::npos);
 }
 
 TEST_F(verify_test, reports_stop_after_twenty) {
