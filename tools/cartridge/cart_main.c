@@ -79,6 +79,7 @@ extern u32 asm_got, asm_want;
 extern void set_sr(u16 sr);
 extern u16 get_sr(void);
 extern u32 take_illegal(void);
+extern void user_mode_wait(u16 sr, u32 loops);
 extern void cart_irq1_direct(void);
 extern volatile u16 exc_count;
 extern volatile u32 vblank_count;
@@ -197,21 +198,21 @@ static int exceptions(void) {
     return 0;
 }
 
-/* The reset request has been pending since the reset; it is taken once the mask drops below 3, and the
-   acknowledge keeps it from coming again. */
+/* The reset request has been pending since the reset; it is taken once the mask drops below 3, here
+   in user mode so that its frame must go on the supervisor stack, and the acknowledge keeps it from
+   coming again. */
 static int reset_irq(void) {
     int i;
     EXPECT(1, reset_irq_count, 0);
-    set_sr(0x2200);
-    for (i = 0; i < 200 && reset_irq_count == 0; i++) continue;
-    set_sr(0x2700);
+    user_mode_wait(0x0200, 200);
     EXPECT(2, reset_irq_count, 1);
-    EXPECT(3, reset_irq_stacked_sr & 0xFF00, 0x2200);
+    EXPECT(3, reset_irq_stacked_sr & 0xFF00, 0x0200);
     EXPECT(4, reset_irq_sr & 0xFF00, 0x2300);
+    EXPECT(5, get_sr() & 0xFF00, 0x2700);
     set_sr(0x2000);
     for (i = 0; i < 200; i++) continue;
     set_sr(0x2700);
-    EXPECT(5, reset_irq_count, 1);
+    EXPECT(6, reset_irq_count, 1);
     return 0;
 }
 

@@ -120,6 +120,23 @@ get_sr:
         move.w  sr, d0
         rts
 
+| void user_mode_wait(unsigned short sr, unsigned long loops): spins in user mode with the SR given,
+| then comes back to supervisor mode through TRAP #0, with the mask at 7.
+        .global user_mode_wait
+user_mode_wait:
+        move.w  6(sp), d0
+        move.l  8(sp), d1
+        lea     user_stack_top, a0
+        move.l  a0, usp
+        move.w  #0x2000, exc_sr_or
+        move.w  d0, sr
+1:      subq.l  #1, d1
+        bne.s   1b
+        trap    #0
+        move.w  #0x2700, sr
+        clr.w   exc_sr_or
+        rts
+
 | unsigned take_illegal(void): runs ILLEGAL with the handler stepping over it; returns the vector.
         .global take_illegal
 take_illegal:

@@ -818,7 +818,7 @@ compare:
 
         .bss
         .even
-        .global asm_got, asm_want
+        .global asm_got, asm_want, user_stack_top
 asm_got:        .space  4
 asm_want:       .space  4
 scratch:        .space  16
