@@ -234,9 +234,11 @@ int32_t fm_operator::volume(uint32_t phase_index, uint32_t am_offset) const {
 
 // ---- FM channel ----
 
-void fm_channel::clock(uint32_t env_counter, int32_t lfo_pm, bool env_clock) {
+bool fm_channel::clock(uint32_t env_counter, int32_t lfo_pm, bool env_clock) {
     fb[0] = fb[1];
     fb[1] = fb_in;
+    bool pm_on = pms != 0 && lfo_pm != 0;
+    bool heard = false;
     for (fm_operator& o : op) {
         o.clock_keystate();
         // A released operator at full attenuation stays there, and key-on resets its phase.
@@ -244,7 +246,7 @@ void fm_channel::clock(uint32_t env_counter, int32_t lfo_pm, bool env_clock) {
         if (o.ssg_eg & 8) o.clock_ssg_eg();
         if (env_clock) o.clock_envelope(env_counter);
         uint32_t s = o.step;
-        if (pms != 0 && lfo_pm != 0) {
+        if (pm_on) {
             // The LFO value changes every few hundred samples; keep the step it gives.
             int32_t k = int32_t(pms) << 8 | (lfo_pm & 0xFF);
             if (o.pm_key != k) {
@@ -254,13 +256,9 @@ void fm_channel::clock(uint32_t env_counter, int32_t lfo_pm, bool env_clock) {
             s = o.pm_step;
         }
         o.phase = (o.phase + s) & 0xFFFFF;
+        heard |= o.env_att <= eg_quiet;
     }
-}
-
-bool fm_channel::silent() const {
-    for (const fm_operator& o : op)
-        if (o.env_att <= eg_quiet) return false;
-    return true;
+    return heard;
 }
 
 void fm_channel::output(int32_t& left, int32_t& right, uint32_t lfo_am) {
@@ -335,6 +333,14 @@ void ssg_engine::write(uint32_t reg, uint8_t data) {
     noise_period = regs[6] & 0x1F;
     env_period = regs[0x0B] | uint32_t(regs[0x0C]) << 8;
     if (reg == 0x0D) env_step = 0;
+    tone_heard = noise_heard = env_heard = 0;
+    for (int c = 0; c < 3; c++) {
+        uint8_t amp = regs[8 + c];
+        if (!(amp & 0x1F)) continue;
+        if (!(regs[7] & (1 << c))) tone_heard |= uint8_t(1 << c);
+        if (!(regs[7] & (8 << c))) noise_heard = 1;
+        if (amp & 0x10) env_heard = 1;
+    }
     changed = 1;
 }
 
@@ -343,7 +349,7 @@ inline void ssg_engine::clock() {
         if (++tone_count[c] >= tone_period[c]) {
             tone_state[c] ^= 1;
             tone_count[c] = 0;
-            changed = 1;
+            changed |= (tone_heard >> c) & 1;
         }
     }
     // Noise steps at half the tone clock; a period of 0 behaves as 1.
@@ -353,14 +359,33 @@ inline void ssg_engine::clock() {
         noise_state ^= ((noise_state ^ (noise_state >> 3)) & 1) << 17;
         noise_state >>= 1;
         noise_count = 0;
-        changed |= (old ^ noise_state) & 1;
+        changed |= (old ^ noise_state) & noise_heard;
     }
     if (++env_count >= env_period) {
         env_count = 0;
         // Only the low six bits matter once past the first cycle; holding shapes stop at 32.
         if (++env_step >= 64) env_step = ((regs[0x0D] & 1) || !(regs[0x0D] & 8)) ? 32 : 0;
-        changed = 1;
+        changed |= env_heard;
     }
+}
+
+inline uint32_t ssg_engine::quiet_clocks() const {
+    uint32_t q = ~0u;
+    for (int c = 0; c < 3; c++) {
+        uint32_t r = tone_period[c] > tone_count[c] ? tone_period[c] - tone_count[c] : 1;
+        q = r < q ? r : q;
+    }
+    uint32_t nmin = noise_period ? noise_period * 2 : 2;
+    uint32_t rn = nmin > noise_count ? nmin - noise_count : 1;
+    q = rn < q ? rn : q;
+    uint32_t re = env_period > env_count ? env_period - env_count : 1;
+    return re < q ? re : q;
+}
+
+inline void ssg_engine::skip(uint32_t n) {
+    for (int c = 0; c < 3; c++) tone_count[c] += n;
+    noise_count += n;
+    env_count += n;
 }
 
 void ssg_engine::update() {
@@ -517,6 +542,12 @@ int32_t adpcm_b_channel::output() const {
 
 // ---- Chip ----
 
+void ym2610_chip::index_channels() {
+    fm_count = 0;
+    for (uint8_t c = 0; c < 6; c++)
+        if (channel_mask & (1u << c)) fm_index[fm_count++] = c;
+}
+
 void ym2610_chip::prepare_channel(int ch) {
     fm_channel& c = channel[ch];
     bool multi = ch == 2 && (mode & 0xC0) != 0;
@@ -619,6 +650,8 @@ void ym2610_chip::mix_adpcm_a() {
 
 void ym2610_chip::write_adpcm_a(uint32_t index, uint8_t data) {
     write_adpcm_a_reg(index, data);
+    adpcm_a_busy = 0;
+    for (const adpcm_a_channel& a : adpcm_a) adpcm_a_busy |= a.playing;
     mix_adpcm_a();
 }
 
@@ -698,6 +731,7 @@ void ymchip_construct(ym2610_chip& chip, ym_interface& host, uint32_t channel_ma
     new (&chip) ym2610_chip();
     chip.host = &host;
     chip.channel_mask = channel_mask & 0x3F;
+    chip.index_channels();
     host.engine = &chip;
 }
 
@@ -710,6 +744,7 @@ void ymchip_reset(ym2610_chip& chip) {
     new (&chip) ym2610_chip();
     chip.host = host;
     chip.channel_mask = mask;
+    chip.index_channels();
     chip.medium_rate = rate;
     chip.ssg.reset();
     for (int b = 0; b < 2; b++)
@@ -777,12 +812,30 @@ void ymchip_generate(ym2610_chip& chip, int32_t* outputs, uint32_t count) {
         chip.lfo_pm = (st & 0x40) ? -pm : pm;
         if (!(chip.lfo_control & 8)) chip.lfo_pm = 0;
 
-        for (int c = 0; c < 6; c++)
-            if (chip.channel_mask & (1 << c)) chip.channel[c].clock(eg_count, chip.lfo_pm, env_clock);
+        // Each FM channel is clocked, then heard; one wholly quiet gives 0 and feeds back 0.
+        int32_t left = 0, right = 0;
+        for (uint32_t i = 0; i < chip.fm_count; i++) {
+            fm_channel& ch = chip.channel[chip.fm_index[i]];
+            if (ch.clock(eg_count, chip.lfo_pm, env_clock))
+                ch.output(left, right, chip.lfo_am);
+            else
+                ch.fb_in = 0;
+        }
 
         // SSG: 4.5 of its samples per frame, two frames sharing the middle sample.
         int32_t acc;
-        if (chip.ssg_phase == 0) {
+        uint32_t ssg_clocks = chip.ssg_phase == 0 ? 5 : 4;
+        if (chip.ssg.quiet_clocks() > ssg_clocks) {
+            // Nothing acts within this frame: the level holds.
+            int32_t level = chip.ssg.output();
+            chip.ssg.skip(ssg_clocks);
+            if (chip.ssg_phase == 0) {
+                acc = 9 * level;
+                chip.ssg_last = level;
+            } else {
+                acc = chip.ssg_last + 8 * level;
+            }
+        } else if (chip.ssg_phase == 0) {
             acc = 0;
             for (int i = 0; i < 4; i++) {
                 chip.ssg.clock();
@@ -800,23 +853,18 @@ void ymchip_generate(ym2610_chip& chip, int32_t* outputs, uint32_t count) {
         }
         chip.ssg_phase ^= 1;
 
-        if (env_clock) {
-            for (int c = 0; c < 6; c++)
-                if (chip.adpcm_a[c].clock(host)) chip.eos_status |= uint8_t(1 << c) & chip.flag_mask;
+        if (env_clock && (chip.adpcm_a_left | chip.adpcm_a_right | chip.adpcm_a_busy)) {
+            uint8_t busy = 0;
+            for (int c = 0; c < 6; c++) {
+                adpcm_a_channel& a = chip.adpcm_a[c];
+                if (a.clock(host)) chip.eos_status |= uint8_t(1 << c) & chip.flag_mask;
+                busy |= a.playing;
+            }
+            chip.adpcm_a_busy = busy;
             chip.mix_adpcm_a();
         }
         if (chip.adpcm_b.clock(host)) chip.eos_status |= 0x80 & chip.flag_mask;
 
-        int32_t left = 0, right = 0;
-        for (int c = 0; c < 6; c++)
-            if (chip.channel_mask & (1 << c)) {
-                fm_channel& ch = chip.channel[c];
-                if (ch.silent()) {
-                    ch.fb_in = 0;
-                    continue;
-                }
-                ch.output(left, right, chip.lfo_am);
-            }
         left += chip.adpcm_a_left;
         right += chip.adpcm_a_right;
         {

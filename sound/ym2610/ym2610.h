@@ -99,9 +99,9 @@ public:
     int16_t fb[2] = {0, 0};
     int16_t fb_in = 0;
 
-    void clock(uint32_t env_counter, int32_t lfo_pm, bool env_clock);
+    // True when some operator can be heard.
+    bool clock(uint32_t env_counter, int32_t lfo_pm, bool env_clock);
     void output(int32_t& left, int32_t& right, uint32_t lfo_am);
-    bool silent() const;
 };
 
 // ---- SSG ----
@@ -120,10 +120,15 @@ public:
     uint32_t env_step = 0;
     int32_t level = 0;  // the three channels' amplitudes summed, kept up to date
     uint8_t changed = 1;
+    // Which counters can change the level: tones of audible channels, noise, envelope.
+    uint8_t tone_heard = 0, noise_heard = 0, env_heard = 0;
 
     void reset();
     void write(uint32_t reg, uint8_t data);
     inline void clock();
+    // Clocks that can pass before a counter next acts, and passing them at once.
+    inline uint32_t quiet_clocks() const;
+    inline void skip(uint32_t n);
     inline int32_t output() {
         if (changed) update();
         return level;
@@ -184,6 +189,8 @@ class ym2610_chip {
 public:
     ym_interface* host = nullptr;
     uint32_t channel_mask = 0x36;
+    uint8_t fm_index[6] = {};  // the channels of the mask, in order
+    uint32_t fm_count = 0;
     uint16_t address = 0;  // bit 8: high bank
     uint8_t regs[0x200] = {};
     fm_channel channel[6];
@@ -204,6 +211,7 @@ public:
 
     adpcm_a_channel adpcm_a[6];
     uint8_t adpcm_a_total = 0;
+    uint8_t adpcm_a_busy = 0;  // some channel is playing
     int32_t adpcm_a_left = 0, adpcm_a_right = 0;  // the six channels' sum, changed only by a clock or a write
     adpcm_b_channel adpcm_b;
     uint8_t eos_status = 0;
@@ -213,6 +221,7 @@ public:
     uint8_t irq_state = 0;
     uint8_t medium_rate = 0;
 
+    void index_channels();
     void prepare_channel(int ch);
     void write_fm(uint32_t index, uint8_t data);
     void write_adpcm_a(uint32_t index, uint8_t data);
