@@ -10,6 +10,7 @@
 #include "core/cpu.h"
 #include "core/exec_stats.h"
 #include "core/verify.h"
+#include "video/video_regs.h"
 
 inline std::vector<uint8_t> read_binary(const char* path) {
     std::vector<uint8_t> bytes;
@@ -47,6 +48,7 @@ inline void clear_core_state() {
     verify_mode = 0;
     verify_blocks = verify_mismatches = 0;
     bank_offset = 0;
+    timer_due = no_event;
 }
 
 class fake_bus_test : public ::testing::Test {

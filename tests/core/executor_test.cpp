@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "core_fixture.h"
 #include "sound/sound_board.h"
+#include "video/video_regs.h"
 
 namespace {
 
@@ -187,6 +188,30 @@ TEST_F(executor_test, hop_records_jumps_but_not_short_steps) {
     EXPECT_EQ(miss_list[0], 0x400u);
     EXPECT_EQ(miss_list[1], 0x420u);
     EXPECT_EQ(miss_list[2], 0x410u);
+}
+
+// Slices end at the video timer's events; each event that falls due fires once, and the interrupt it
+// requests is taken in the next pass.
+TEST_F(executor_test, scheduler_fires_timer_events_between_slices) {
+    start(nullptr, 0, 0);
+    cpu_state.pc = 0x140;
+    cpu_state.imask = 1;
+    cpu_clock.cycles = 3;
+    watchdog_deadline = no_event;
+    video_regs.timer_control = timer_irq_enable | timer_repeat;
+    video_regs.timer_reload = 499;  // 1,000 cycles
+    timer_due = 1000;
+    run_until(1500);
+    EXPECT_EQ(pending_irq, 2);
+    EXPECT_EQ(timer_due, 2000);  // counted from the due time, not from 1,003
+    EXPECT_EQ(cpu_state.d[7], 2u);
+    EXPECT_EQ(peek16(fake_page0, 0x7FFE), 0x0140);
+    EXPECT_GE(cpu_clock.cycles, 1500);
+    EXPECT_LT(cpu_clock.cycles, 1515);
+    run_until(1400);  // a target already passed does nothing
+    EXPECT_LT(cpu_clock.cycles, 1515);
+    video_regs = {};
+    timer_due = no_event;
 }
 
 // The whole machine on our own ROM images: the program stops, takes the reset request and spins

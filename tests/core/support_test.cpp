@@ -79,3 +79,13 @@ TEST_F(support_test, raise_exception_in_supervisor_mode_keeps_the_stacks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(support_death_test, fatal_bad_entry_prints_and_aborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(fatal_bad_entry(0x0001A2),
+                 "^fatal: recompiled routine entered at \\$0001A2, which it does not contain\n$");
+}
+
+}  // namespace
