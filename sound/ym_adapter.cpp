@@ -8,7 +8,7 @@ namespace {
 
 // The one YM2610 and the sample ROMs it reads, laid end to end.
 class vantor_ym : public vym::ym_interface {
-public:
+   public:
     vym::ym2610_chip chip;
     const uint8_t* region_data[8] = {};
     uint64_t region_size[8] = {};

@@ -9,7 +9,8 @@ int main() {
     std::string dir = ym_script::reference_dir();
     std::vector<uint8_t> rom;
     std::vector<ym_script::action> script;
-    if (!ym_script::read_file(dir + "/samples.rom", rom) || !ym_script::read_script(dir + "/mixed_b.script", script)) {
+    if (!ym_script::read_file(dir + "/samples.rom", rom) ||
+        !ym_script::read_script(dir + "/mixed_b.script", script)) {
         std::printf("ym2610_bench: no reference data in %s\n", dir.c_str());
         return 0;
     }
@@ -40,7 +41,9 @@ int main() {
         checksum += out[0] + 3 * out[1] + 7 * out[2];
     }
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("ym2610_bench: %lld frames (10 s of audio) in %.3f s: %.0f frames/s, %.1fx real time (checksum %lld)\n",
-                (long long)total, s, double(total) / s, double(total) / s / 55555.6, (long long)checksum);
+    std::printf(
+        "ym2610_bench: %lld frames (10 s of audio) in %.3f s: %.0f frames/s, %.1fx real time (checksum "
+        "%lld)\n",
+        (long long)total, s, double(total) / s, double(total) / s / 55555.6, (long long)checksum);
     return 0;
 }

@@ -7,8 +7,8 @@
 #include "tests/ym2610/ym_script.h"
 
 int main(int argc, char** argv) {
-    static const char* names[] = {"fm_sine", "ssg",     "fm_envelopes", "fm_algs", "fm_lfo",
-                                  "ch3_special", "adpcma", "adpcmb", "mixed_a", "mixed_b"};
+    static const char* names[] = {"fm_sine",     "ssg",    "fm_envelopes", "fm_algs", "fm_lfo",
+                                  "ch3_special", "adpcma", "adpcmb",       "mixed_a", "mixed_b"};
     std::string dir = ym_script::reference_dir();
     std::vector<uint8_t> rom;
     if (!ym_script::read_file(dir + "/samples.rom", rom)) {

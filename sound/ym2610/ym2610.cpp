@@ -38,13 +38,11 @@ void make_tables() {
 
 // Envelope increments, eight per rate, indexed by three bits of the envelope counter.
 constexpr uint8_t eg_patterns[19][8] = {
-    {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 1, 1, 0, 1}, {0, 1, 1, 1, 0, 1, 1, 1},
-    {0, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 2},
-    {1, 2, 1, 2, 1, 2, 1, 2}, {1, 2, 2, 2, 1, 2, 2, 2}, {2, 2, 2, 2, 2, 2, 2, 2},
-    {2, 2, 2, 4, 2, 2, 2, 4}, {2, 4, 2, 4, 2, 4, 2, 4}, {2, 4, 4, 4, 2, 4, 4, 4},
-    {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 8, 4, 4, 4, 8}, {4, 8, 4, 8, 4, 8, 4, 8},
-    {4, 8, 8, 8, 4, 8, 8, 8}, {8, 8, 8, 8, 8, 8, 8, 8}, {0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0}};
+    {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 1, 1, 0, 1}, {0, 1, 1, 1, 0, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 2}, {1, 2, 1, 2, 1, 2, 1, 2}, {1, 2, 2, 2, 1, 2, 2, 2},
+    {2, 2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 4, 2, 2, 2, 4}, {2, 4, 2, 4, 2, 4, 2, 4}, {2, 4, 4, 4, 2, 4, 4, 4},
+    {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 8, 4, 4, 4, 8}, {4, 8, 4, 8, 4, 8, 4, 8}, {4, 8, 8, 8, 4, 8, 8, 8},
+    {8, 8, 8, 8, 8, 8, 8, 8}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 inline uint32_t eg_increment(uint32_t rate, uint32_t index) {
     uint32_t p;
@@ -65,31 +63,28 @@ inline uint32_t eg_increment(uint32_t rate, uint32_t index) {
 
 // Pitch modulation: two shifted copies of fnum's top seven bits, per depth and LFO step.
 constexpr uint8_t pm_shift1[8][8] = {
-    {7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7, 1, 1},
-    {7, 7, 7, 7, 1, 1, 1, 1}, {7, 7, 7, 1, 1, 1, 1, 0}, {7, 7, 1, 1, 0, 0, 0, 0},
-    {7, 7, 1, 1, 0, 0, 0, 0}, {7, 7, 1, 1, 0, 0, 0, 0}};
+    {7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 7, 7, 1, 1}, {7, 7, 7, 7, 1, 1, 1, 1},
+    {7, 7, 7, 1, 1, 1, 1, 0}, {7, 7, 1, 1, 0, 0, 0, 0}, {7, 7, 1, 1, 0, 0, 0, 0}, {7, 7, 1, 1, 0, 0, 0, 0}};
 constexpr uint8_t pm_shift2[8][8] = {
-    {7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 2, 2, 2, 2}, {7, 7, 7, 2, 2, 2, 7, 7},
-    {7, 7, 2, 2, 7, 7, 2, 2}, {7, 7, 2, 7, 7, 7, 2, 7}, {7, 7, 7, 2, 7, 7, 2, 1},
-    {7, 7, 7, 2, 7, 7, 2, 1}, {7, 7, 7, 2, 7, 7, 2, 1}};
+    {7, 7, 7, 7, 7, 7, 7, 7}, {7, 7, 7, 7, 2, 2, 2, 2}, {7, 7, 7, 2, 2, 2, 7, 7}, {7, 7, 2, 2, 7, 7, 2, 2},
+    {7, 7, 2, 7, 7, 7, 2, 7}, {7, 7, 7, 2, 7, 7, 2, 1}, {7, 7, 7, 2, 7, 7, 2, 1}, {7, 7, 7, 2, 7, 7, 2, 1}};
 
 // Samples per LFO step for the eight rates.
 constexpr uint32_t lfo_period[8] = {109, 78, 72, 68, 63, 45, 9, 6};
 
 constexpr uint32_t eg_quiet = 0x380;
 
-constexpr uint16_t adpcm_a_steps[49] = {
-    16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,  45,  50,  55,  60,  66,  73,
-    80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371,
-    408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
+constexpr uint16_t adpcm_a_steps[49] = {16,  17,  19,  21,  23,  25,   28,   31,   34,   37,  41,  45,  50,
+                                        55,  60,  66,  73,  80,  88,   97,   107,  118,  130, 143, 157, 173,
+                                        190, 209, 230, 253, 279, 307,  337,  371,  408,  449, 494, 544, 598,
+                                        658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
 constexpr int8_t adpcm_a_index_step[8] = {-1, -1, -1, -1, 2, 5, 7, 9};
 constexpr uint8_t adpcm_b_scale[8] = {57, 57, 57, 57, 77, 102, 128, 153};
 
 // SSG output level per 5-bit volume.
-constexpr int32_t ssg_amplitude[32] = {0,    32,   78,   141,  178,  222,  262,   306,
-                                       369,  441,  509,  585,  701,  836,  965,   1112,
-                                       1334, 1595, 1853, 2146, 2576, 3081, 3576,  4135,
-                                       5000, 6006, 7023, 8155, 9963, 11976, 14132, 16382};
+constexpr int32_t ssg_amplitude[32] = {0,    32,   78,   141,  178,  222,  262,  306,   369,   441,  509,
+                                       585,  701,  836,  965,  1112, 1334, 1595, 1853,  2146,  2576, 3081,
+                                       3576, 4135, 5000, 6006, 7023, 8155, 9963, 11976, 14132, 16382};
 
 inline uint32_t keycode_of(uint32_t bf) {
     // Block and fnum bit 11, then the rounding bit from fnum bits 11-8.
@@ -492,15 +487,32 @@ void adpcm_b_channel::write(uint32_t reg, uint8_t data) {
                 playing = 0;
             }
             break;
-        case 0x11: pan = data; break;
-        case 0x12: start = (start & 0xFF00) | data; break;
-        case 0x13: start = (start & 0x00FF) | uint32_t(data) << 8; break;
-        case 0x14: end = (end & 0xFF00) | data; break;
-        case 0x15: end = (end & 0x00FF) | uint32_t(data) << 8; break;
-        case 0x19: delta_n = (delta_n & 0xFF00) | data; break;
-        case 0x1A: delta_n = (delta_n & 0x00FF) | uint32_t(data) << 8; break;
-        case 0x1B: level = data; break;
-        default: break;
+        case 0x11:
+            pan = data;
+            break;
+        case 0x12:
+            start = (start & 0xFF00) | data;
+            break;
+        case 0x13:
+            start = (start & 0x00FF) | uint32_t(data) << 8;
+            break;
+        case 0x14:
+            end = (end & 0xFF00) | data;
+            break;
+        case 0x15:
+            end = (end & 0x00FF) | uint32_t(data) << 8;
+            break;
+        case 0x19:
+            delta_n = (delta_n & 0xFF00) | data;
+            break;
+        case 0x1A:
+            delta_n = (delta_n & 0x00FF) | uint32_t(data) << 8;
+            break;
+        case 0x1B:
+            level = data;
+            break;
+        default:
+            break;
     }
 }
 
@@ -590,20 +602,39 @@ void ym2610_chip::write_fm(uint32_t index, uint8_t data) {
         fm_operator& o = c.op[slot_to_op[(r >> 2) & 3]];
         regs[index] = data;
         switch (r & 0xF0) {
-            case 0x30: o.detune = (data >> 4) & 7; o.multiple = data & 15; break;
-            case 0x40: o.total_level = data & 0x7F; break;
-            case 0x50: o.key_scale = data >> 6; o.attack_rate = data & 31; break;
-            case 0x60: o.am_enable = data >> 7; o.decay_rate = data & 31; break;
-            case 0x70: o.sustain_rate = data & 31; break;
-            case 0x80: o.sustain_level = data >> 4; o.release_rate = data & 15; break;
-            case 0x90: o.ssg_eg = data & 15; break;
-            default: break;
+            case 0x30:
+                o.detune = (data >> 4) & 7;
+                o.multiple = data & 15;
+                break;
+            case 0x40:
+                o.total_level = data & 0x7F;
+                break;
+            case 0x50:
+                o.key_scale = data >> 6;
+                o.attack_rate = data & 31;
+                break;
+            case 0x60:
+                o.am_enable = data >> 7;
+                o.decay_rate = data & 31;
+                break;
+            case 0x70:
+                o.sustain_rate = data & 31;
+                break;
+            case 0x80:
+                o.sustain_level = data >> 4;
+                o.release_rate = data & 15;
+                break;
+            case 0x90:
+                o.ssg_eg = data & 15;
+                break;
+            default:
+                break;
         }
         dirty |= uint8_t(1 << ch);
         return;
     }
     if (r < 0xB0) {
-        uint32_t hi = (r >> 2) & 1;   // A4-A6 / AC-AE write the latch
+        uint32_t hi = (r >> 2) & 1;  // A4-A6 / AC-AE write the latch
         uint32_t multi = (r >> 3) & 1;
         if (hi) {
             freq_latch[bank][multi] = data;
@@ -670,12 +701,24 @@ void ym2610_chip::write_adpcm_a_reg(uint32_t index, uint8_t data) {
     if (c > 5) return;
     adpcm_a_channel& a = adpcm_a[c];
     switch (r & 0x38) {
-        case 0x08: a.pan = data & 0xC0; a.level = data & 0x1F; break;
-        case 0x10: a.start = (a.start & 0xFF00) | data; break;
-        case 0x18: a.start = (a.start & 0x00FF) | uint32_t(data) << 8; break;
-        case 0x20: a.end = (a.end & 0xFF00) | data; break;
-        case 0x28: a.end = (a.end & 0x00FF) | uint32_t(data) << 8; break;
-        default: break;
+        case 0x08:
+            a.pan = data & 0xC0;
+            a.level = data & 0x1F;
+            break;
+        case 0x10:
+            a.start = (a.start & 0xFF00) | data;
+            break;
+        case 0x18:
+            a.start = (a.start & 0x00FF) | uint32_t(data) << 8;
+            break;
+        case 0x20:
+            a.end = (a.end & 0xFF00) | data;
+            break;
+        case 0x28:
+            a.end = (a.end & 0x00FF) | uint32_t(data) << 8;
+            break;
+        default:
+            break;
     }
 }
 
@@ -756,11 +799,15 @@ void ymchip_reset(ym2610_chip& chip) {
 
 void ymchip_write(ym2610_chip& chip, uint32_t offset, uint8_t value) {
     switch (offset & 3) {
-        case 0: chip.address = value; break;
+        case 0:
+            chip.address = value;
+            break;
         case 1:
             if (!(chip.address & 0x100)) chip.write_low(chip.address, value);
             break;
-        case 2: chip.address = 0x100 | value; break;
+        case 2:
+            chip.address = 0x100 | value;
+            break;
         case 3:
             if (chip.address & 0x100) {
                 uint32_t r = chip.address & 0xFF;
@@ -775,10 +822,14 @@ void ymchip_write(ym2610_chip& chip, uint32_t offset, uint8_t value) {
 
 uint8_t ymchip_read(ym2610_chip& chip, uint32_t offset) {
     switch (offset & 3) {
-        case 0: return uint8_t((chip.timer_status & 3) | (chip.host->on_busy_query() ? 0x80 : 0));
-        case 1: return chip.address < 0x10 ? chip.ssg.regs[chip.address] : 0;
-        case 2: return chip.eos_status & chip.flag_mask;
-        default: return 0;
+        case 0:
+            return uint8_t((chip.timer_status & 3) | (chip.host->on_busy_query() ? 0x80 : 0));
+        case 1:
+            return chip.address < 0x10 ? chip.ssg.regs[chip.address] : 0;
+        case 2:
+            return chip.eos_status & chip.flag_mask;
+        default:
+            return 0;
     }
 }
 

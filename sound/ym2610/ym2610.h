@@ -15,7 +15,7 @@ class ym2610_chip;
 // What the chip asks of its host. The defaults leave the chip's timers, busy flag and
 // interrupt output unconnected and give no sample memory.
 class ym_interface {
-public:
+   public:
     virtual ~ym_interface() = default;
     // A write of the mode register (0x27); the default hands it to the chip at once.
     virtual void on_mode_write(uint8_t data);
@@ -46,7 +46,7 @@ public:
 // ---- FM ----
 
 class fm_operator {
-public:
+   public:
     enum : uint8_t { eg_attack = 0, eg_decay = 1, eg_sustain = 2, eg_release = 3 };
 
     // Register fields.
@@ -58,7 +58,7 @@ public:
     uint32_t block_freq = 0;
     int32_t detune_delta = 0;
     uint32_t mul_x2 = 1;
-    uint32_t step = 0;  // phase step without pitch modulation
+    uint32_t step = 0;   // phase step without pitch modulation
     int32_t pm_key = 0;  // depth << 8 | LFO value of the modulated step below; 0 when none
     uint32_t pm_step = 0;
     uint32_t rate[4] = {0, 0, 0, 0};
@@ -83,14 +83,14 @@ public:
     uint32_t attenuation(uint32_t am_offset) const;
     int32_t volume(uint32_t phase_index, uint32_t am_offset) const;
 
-private:
+   private:
     void change_key();
     void start_attack(bool restart);
     void start_release();
 };
 
 class fm_channel {
-public:
+   public:
     fm_operator op[4];  // operators 1, 2, 3, 4
     uint32_t block_freq = 0;
     uint8_t algorithm = 0, feedback = 0;
@@ -107,7 +107,7 @@ public:
 // ---- SSG ----
 
 class ssg_engine {
-public:
+   public:
     uint8_t regs[16] = {};
     uint32_t tone_period[3] = {0, 0, 0};
     uint32_t noise_period = 0;
@@ -134,14 +134,14 @@ public:
         return level;
     }
 
-private:
+   private:
     void update();
 };
 
 // ---- ADPCM-A ----
 
 class adpcm_a_channel {
-public:
+   public:
     uint32_t start = 0, end = 0;  // in 256-byte units
     uint8_t level = 0, pan = 0;   // level 0-31, pan bits 7 (left) and 6 (right)
     uint8_t playing = 0;
@@ -159,7 +159,7 @@ public:
 // ---- ADPCM-B ----
 
 class adpcm_b_channel {
-public:
+   public:
     uint8_t control = 0;  // bit 7 start, bit 4 repeat, bit 0 reset
     uint8_t pan = 0;      // bit 7 left, bit 6 right
     uint32_t start = 0, end = 0;
@@ -179,14 +179,14 @@ public:
     bool clock(ym_interface& host);  // true at the sample's end
     int32_t output() const;
 
-private:
+   private:
     void load_start();
 };
 
 // ---- The chip ----
 
 class ym2610_chip {
-public:
+   public:
     ym_interface* host = nullptr;
     uint32_t channel_mask = 0x36;
     uint8_t fm_index[6] = {};  // the channels of the mask, in order
@@ -194,7 +194,7 @@ public:
     uint16_t address = 0;  // bit 8: high bank
     uint8_t regs[0x200] = {};
     fm_channel channel[6];
-    uint8_t freq_latch[2][2] = {};  // A4-A6 and AC-AE latches of each bank
+    uint8_t freq_latch[2][2] = {};             // A4-A6 and AC-AE latches of each bank
     uint32_t multi_block_freq[3] = {0, 0, 0};  // channel 2's per-operator frequencies
     uint8_t mode = 0;                          // register 0x27
     uint8_t lfo_control = 0;                   // register 0x22
@@ -211,7 +211,7 @@ public:
 
     adpcm_a_channel adpcm_a[6];
     uint8_t adpcm_a_total = 0;
-    uint8_t adpcm_a_busy = 0;  // some channel is playing
+    uint8_t adpcm_a_busy = 0;                     // some channel is playing
     int32_t adpcm_a_left = 0, adpcm_a_right = 0;  // the six channels' sum, changed only by a clock or a write
     adpcm_b_channel adpcm_b;
     uint8_t eos_status = 0;

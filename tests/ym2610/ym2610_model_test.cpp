@@ -10,7 +10,7 @@ namespace {
 
 // Sample memory of 0x1000-byte pages, each filled with its page number; reads are logged.
 class logging_host : public vym::ym_interface {
-public:
+   public:
     struct read {
         uint32_t access_class, address;
     };
@@ -160,9 +160,9 @@ TEST(ym2610_model, mode_register_goes_through_the_host) {
 // A tone on FM channel 1, an SSG tone and an ADPCM-A sample, made in one call or frame by frame.
 TEST(ym2610_model, frames_made_together_equal_frames_made_one_by_one) {
     auto setup = [](chip_fixture& f) {
-        const uint8_t fm[][2] = {{0xB1, 0x07}, {0xB5, 0xC0}, {0x3D, 0x01}, {0x4D, 0x00}, {0x5D, 0x1F},
-                                 {0x8D, 0x0F}, {0xA5, 0x24}, {0xA1, 0x0E}, {0x28, 0xF1}, {0x00, 0x40},
-                                 {0x08, 0x0F}, {0x07, 0x3E}};
+        const uint8_t fm[][2] = {{0xB1, 0x07}, {0xB5, 0xC0}, {0x3D, 0x01}, {0x4D, 0x00},
+                                 {0x5D, 0x1F}, {0x8D, 0x0F}, {0xA5, 0x24}, {0xA1, 0x0E},
+                                 {0x28, 0xF1}, {0x00, 0x40}, {0x08, 0x0F}, {0x07, 0x3E}};
         for (auto& w : fm) f.low(w[0], w[1]);
         f.adpcm_a(1, 0x0001, 0x0002);
         f.high(0x00, 0x02);

@@ -8,8 +8,8 @@
 
 namespace {
 
-const char* const script_names[] = {"fm_sine", "fm_algs", "fm_lfo",  "fm_envelopes", "ch3_special",
-                                    "ssg",     "adpcma",  "adpcmb",  "mixed_a",      "mixed_b"};
+const char* const script_names[] = {"fm_sine", "fm_algs", "fm_lfo", "fm_envelopes", "ch3_special",
+                                    "ssg",     "adpcma",  "adpcmb", "mixed_a",      "mixed_b"};
 const char* const output_names[] = {"FM+ADPCM left", "FM+ADPCM right", "SSG"};
 
 class reference : public ::testing::TestWithParam<const char*> {};
@@ -19,7 +19,8 @@ TEST_P(reference, matches_recording) {
     const std::string dir = ym_script::reference_dir();
     std::vector<uint8_t> rom, ref, reads_text;
     std::vector<ym_script::action> script;
-    if (!ym_script::read_file(dir + "/samples.rom", rom) || !ym_script::read_script(dir + "/" + name + ".script", script) ||
+    if (!ym_script::read_file(dir + "/samples.rom", rom) ||
+        !ym_script::read_script(dir + "/" + name + ".script", script) ||
         !ym_script::read_file(dir + "/" + name + ".out", ref)) {
         GTEST_SKIP() << "no reference recording for " << name << " in " << dir;
     }
@@ -42,7 +43,8 @@ TEST_P(reference, matches_recording) {
         if (sig == 0) {
             std::printf("[ym2610] %-12s %-15s reference silent, ours %s\n", name.c_str(), output_names[o],
                         err == 0 ? "silent" : "NOT silent");
-            EXPECT_EQ(err, 0) << name << " " << output_names[o] << ": reference silent, ours not from frame " << first;
+            EXPECT_EQ(err, 0) << name << " " << output_names[o] << ": reference silent, ours not from frame "
+                              << first;
             continue;
         }
         if (err == 0) {
@@ -85,6 +87,8 @@ TEST_P(reference, matches_recording) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ym2610, reference, ::testing::ValuesIn(script_names),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace

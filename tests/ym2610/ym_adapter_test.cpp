@@ -39,9 +39,9 @@ TEST(ym_adapter, regions_are_laid_end_to_end) {
         int expect;
     };
     const case_t cases[] = {
-        {1, 0x000000, a[0]},      {2, 0x0FFFFF, a[0xFFFFF]}, {1, 0x100000, b[0]},
-        {2, 0x17FFFF, b[0x7FFFF]}, {1, 0x180000, 0},         {2, 0xFFFFFFFF, 0},
-        {0, 0x000010, 0},         {3, 0x000010, 0},          {0, 0x100000, 0},
+        {1, 0x000000, a[0]},       {2, 0x0FFFFF, a[0xFFFFF]}, {1, 0x100000, b[0]},
+        {2, 0x17FFFF, b[0x7FFFF]}, {1, 0x180000, 0},          {2, 0xFFFFFFFF, 0},
+        {0, 0x000010, 0},          {3, 0x000010, 0},          {0, 0x100000, 0},
     };
     for (const case_t& c : cases)
         EXPECT_EQ(ym_sample_byte(c.access_class, c.address), c.expect)
@@ -65,12 +65,7 @@ TEST(ym_adapter, region_count_limits) {
     const case_t cases[] = {
         {9, 7 * 16, 0x47},  // the eighth region is read
         {9, 8 * 16, 0},     // the ninth is not
-        {10, 8 * 16 + 3, 0},
-        {3, 2 * 16 + 15, 0x42},
-        {3, 3 * 16, 0},
-        {0, 0, 0},
-        {0, 5, 0},
-        {-1, 0, 0},
+        {10, 8 * 16 + 3, 0}, {3, 2 * 16 + 15, 0x42}, {3, 3 * 16, 0}, {0, 0, 0}, {0, 5, 0}, {-1, 0, 0},
     };
     for (const case_t& c : cases) {
         ym_setup(data, size, c.count);
@@ -131,7 +126,8 @@ TEST(ym_adapter, ring_fill_wraps_at_the_end_of_storage) {
 TEST(ym_adapter, ring_take_wraps_and_removes) {
     ym_setup(nullptr, nullptr, 0);
     clear_ring(16380, 10, 0, audio_frame{0, 0});
-    for (uint64_t i = 0; i < audio_ring_size; i++) audio_ring.frames[i] = audio_frame{int16_t(i), int16_t(-int(i & 0x7FFF))};
+    for (uint64_t i = 0; i < audio_ring_size; i++)
+        audio_ring.frames[i] = audio_frame{int16_t(i), int16_t(-int(i & 0x7FFF))};
     audio_frame out[12];
     audio_ring_take(out, 6);
     EXPECT_EQ(audio_ring.read_index, 2u);
@@ -149,8 +145,8 @@ TEST(ym_adapter, ring_take_wraps_and_removes) {
 
 // An SSG tone, so that every frame can be told apart by where it lies in the tone.
 void start_tone() {
-    const uint8_t writes[][2] = {{0x00, 0x37}, {0x01, 0x02}, {0x02, 0x11}, {0x03, 0x01}, {0x07, 0x3C},
-                                 {0x08, 0x0F}, {0x09, 0x0A}};
+    const uint8_t writes[][2] = {{0x00, 0x37}, {0x01, 0x02}, {0x02, 0x11}, {0x03, 0x01},
+                                 {0x07, 0x3C}, {0x08, 0x0F}, {0x09, 0x0A}};
     for (auto& w : writes) {
         ym_write(0, w[0]);
         ym_write(1, w[1]);
@@ -174,7 +170,8 @@ TEST(ym_adapter, ring_overflow_keeps_the_newest_frames) {
     audio_ring_take(out.data(), 16384);
     int differ = 0;
     for (int i = 0; i < 16384; i++)
-        if (out[size_t(i)].left != direct[size_t(3616 + i)].left || out[size_t(i)].right != direct[size_t(3616 + i)].right)
+        if (out[size_t(i)].left != direct[size_t(3616 + i)].left ||
+            out[size_t(i)].right != direct[size_t(3616 + i)].right)
             differ++;
     EXPECT_EQ(differ, 0);
     int changes = 0;

@@ -54,7 +54,7 @@ inline bool read_script(const std::string& path, std::vector<action>& out) {
 
 // A host answering sample reads from one flat ROM.
 class rom_host : public vym::ym_interface {
-public:
+   public:
     const std::vector<uint8_t>* rom = nullptr;
     uint8_t on_sample_read(uint32_t access_class, uint32_t address) override {
         if (access_class != vym::access_adpcm_a && access_class != vym::access_adpcm_b) return 0;
