@@ -35,6 +35,10 @@ cpu_cases:
         cpu_case a_ext, 0xFFFFFFF0, 0x08, all, arith
         cpu_case a_sub_l, 0xFFFFFFFE, 0x19, all, arith
         cpu_case a_addq_a, 0, 0x1F, all, arith
+        cpu_case a_negx, 0xFFFFFFFF, 0x19, all, arith
+        cpu_case a_cmpm, 1, 0x10, all, arith
+        cpu_case a_subq_m, 0xFFFF, 0x19, all, arith
+        cpu_case a_movea_w, 0xFFFF8000, 0x1F, all, arith
 
         cpu_case l_and_l, 0x00F000F0, 0x10, all, logic
         cpu_case l_or_w, 0x12348001, 0x08, all, logic
@@ -47,6 +51,7 @@ cpu_cases:
         cpu_case l_tst_w, 0x00008000, 0x08, all, logic
         cpu_case l_clr_b, 0x12345600, 0x14, all, logic
         cpu_case l_ccr_ops, 0, 0x1B, all, logic
+        cpu_case l_tas, 0x80, 0x04, all, logic
 
         cpu_case s_lsl_l, 0x23456780, 0x11, all, shift
         cpu_case s_asr_w, 0x0000C000, 0x19, all, shift
@@ -70,6 +75,8 @@ cpu_cases:
         cpu_case m_divs_rem, 0x0001FFFD, 0x08, all, muldiv
         cpu_case m_divs_over, 0x00008000, 0x02, 0x03, muldiv
         cpu_case m_divu_zero, 0, 0x04, all, muldiv
+        cpu_case m_divs_both, 0xFFFF0003, 0x00, all, muldiv
+        cpu_case m_mulu_m, 0x25800, 0x00, all, muldiv
 
         cpu_case b_abcd, 0x83, 0x00, 0x15, bcd
         cpu_case b_abcd_x, 0, 0x15, 0x15, bcd
@@ -91,6 +98,8 @@ cpu_cases:
         cpu_case v_link, 8, 0x00, all, move
         cpu_case v_pea, 0x1234, 0x10, all, move
         cpu_case v_postinc, 0x567A, 0x00, all, move
+        cpu_case v_usp, 0x123456, 0x1F, all, move
+        cpu_case v_move_sr, 0x201F, 0x1F, all, move
 
         cpu_case r_bcc, 7, 0, 0, branch
         cpu_case r_dbra, 0x1001D, 0, 0, branch
@@ -101,6 +110,8 @@ cpu_cases:
         cpu_case r_jump_table, 3, 0, 0, branch
         cpu_case r_rtr, 0, 0x1F, all, branch
         cpu_case r_signed, 2, 0, 0, branch
+        cpu_case r_bra_w, 9, 0, 0, branch
+        cpu_case r_dbra_word, 0x00060000, 0, 0, branch
         .long   0
 
         .text
@@ -204,6 +215,38 @@ a_addq_a:
         move.w  sr, d1
         move.l  a0, d0
         rts
+a_negx:
+        moveq   #0, d0
+        move.w  #0x14, ccr
+        negx.l  d0
+        move.w  sr, d1
+        rts
+a_cmpm:
+        lea     scratch, a0
+        move.b  #5, (a0)
+        move.b  #7, 1(a0)
+        lea     1(a0), a1
+        move.w  #0x1F, ccr
+        cmpm.b  (a0)+, (a1)+
+        move.w  sr, d1
+        move.l  a1, d0
+        sub.l   a0, d0
+        rts
+a_subq_m:
+        lea     scratch, a0
+        move.w  #1, (a0)
+        move.w  #0, ccr
+        subq.w  #2, (a0)
+        move.w  sr, d1
+        moveq   #0, d0
+        move.w  (a0), d0
+        rts
+a_movea_w:
+        move.w  #0x1F, ccr
+        movea.w #0x8000, a0
+        move.w  sr, d1
+        move.l  a0, d0
+        rts
 
 l_and_l:
         move.l  #0xF0F0F0F0, d0
@@ -279,6 +322,15 @@ l_ccr_ops:
         andi.b  #0x0A, ccr
         eori.b  #0x11, ccr
         move.w  sr, d1
+        rts
+l_tas:
+        lea     scratch, a0
+        clr.b   (a0)
+        move.w  #0, ccr
+        tas     (a0)
+        move.w  sr, d1
+        moveq   #0, d0
+        move.b  (a0), d0
         rts
 
 s_lsl_l:
@@ -423,6 +475,21 @@ m_divu_zero:
         moveq   #5, d2
         move.w  #0, ccr
         divu.w  d2, d0
+        move.w  sr, d1
+        rts
+m_divs_both:
+        moveq   #-7, d0
+        moveq   #-2, d2
+        move.w  #0, ccr
+        divs.w  d2, d0
+        move.w  sr, d1
+        rts
+m_mulu_m:
+        lea     scratch, a0
+        move.w  #300, (a0)
+        move.l  #0x12340200, d0
+        move.w  #0, ccr
+        mulu.w  (a0), d0
         move.w  sr, d1
         rts
 
@@ -585,6 +652,21 @@ v_postinc:
         suba.l  #scratch, a0
         add.l   a0, d0
         rts
+v_usp:
+        movea.l #0x123456, a0
+        move.w  #0x1F, ccr
+        move.l  a0, usp
+        move.l  usp, a1
+        move.w  sr, d1
+        move.l  a1, d0
+        rts
+v_move_sr:
+        moveq   #0, d0
+        move.w  #0x1F, ccr
+        move.w  sr, d0
+        move.w  sr, d1
+        andi.w  #0xA01F, d0
+        rts
 
 r_bcc:
         moveq   #0, d0
@@ -678,6 +760,19 @@ r_signed:
         bls.s   9f
         moveq   #2, d0
 9:      rts
+r_bra_w:
+        moveq   #0, d0
+        bra.w   1f
+        .space  200
+1:      moveq   #9, d0
+        rts
+r_dbra_word:
+        moveq   #0, d0
+        move.l  #0x00050000, d2
+1:      addq.l  #1, d0
+        dbra    d2, 1b
+        add.l   d2, d0
+        rts
 
 | unsigned exceptions_check(void): 0 when every step holds, else the number of the first that does not,
 | with the value seen and the value wanted in asm_got and asm_want.
