@@ -40,6 +40,27 @@ void routine_bank() {
     cpu_state.pc = 0x200402;
 }
 
+int entered_600, entered_604;
+
+// Serves 0x600 and 0x604; the code of 0x600 runs on into that of 0x604 without a check.
+void routine_600() {
+    switch (cpu_state.pc) {
+        case 0x000600:
+            entered_600++;
+            cpu_clock.cycles += 4;
+            cpu_clock.instructions += 1;
+            [[fallthrough]];
+        case 0x000604:
+            if (cpu_state.pc == 0x000604) entered_604++;
+            cpu_clock.cycles += 4;
+            cpu_clock.instructions += 1;
+            cpu_state.pc = 0x000140;
+            return;
+        default:
+            fatal_bad_entry(cpu_state.pc);
+    }
+}
+
 class dispatch_test : public fake_bus_test {
    protected:
     void SetUp() override {
@@ -84,6 +105,23 @@ TEST_F(dispatch_test, pc_that_only_shares_a_slot_is_interpreted) {
         EXPECT_EQ(lookup_routine(pc), nullptr);
     }
     EXPECT_EQ(calls_200 + calls_c00400, 0);
+}
+
+TEST_F(dispatch_test, multi_entry_routine_is_called_at_each_entry) {
+    const entry_record table[] = {{0x000600, routine_600}, {0x000604, routine_600}};
+    start(table, 2, 0);
+    entered_600 = entered_604 = 0;
+    cpu_state.pc = 0x600;
+    execute(1);
+    EXPECT_EQ(cpu_state.pc, 0x140u);
+    EXPECT_EQ(native_instructions, 2u);
+    cpu_state.pc = 0x604;
+    execute(cpu_clock.cycles + 1);
+    EXPECT_EQ(entered_600, 1);
+    EXPECT_EQ(entered_604, 1);
+    EXPECT_EQ(native_blocks, 2u);
+    EXPECT_EQ(native_instructions, 3u);
+    EXPECT_EQ(cpu_clock.cycles, 12);
 }
 
 TEST_F(dispatch_test, later_record_wins_a_shared_system_slot) {
