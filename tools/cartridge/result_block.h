@@ -10,7 +10,7 @@
 #define RESULT_BOOTS 0x100005        /* byte: boots since power-on (2: the deliberate watchdog reset) */
 #define RESULT_FINAL 0x100006        /* byte: 0 while running, then RESULT_PASS or RESULT_FAIL */
 #define RESULT_FAILED 0x100007       /* byte: index of the first failed check, 0xFF when none */
-#define RESULT_STATUS 0x100008       /* one byte per check, in check order */
+#define RESULT_STATUS 0x100008       /* one byte per check_id, room for 56 */
 #define RESULT_FAIL_GOT 0x100040     /* long: the value the first failed step saw */
 #define RESULT_FAIL_WANT 0x100044    /* long: the value it expected */
 #define RESULT_CALENDAR 0x100048     /* 6 bytes: the calendar's 48-bit time word, bits 0-7 first */
