@@ -30,10 +30,15 @@ uint32_t long_at(const block& b, uint32_t address) {
 
 // Runs the machine in a child process (its state is global and set up once per process) and returns
 // the result block it leaves in work RAM; empty when the child failed.
-block run_in_process(const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {"quarvex-demo",         "--rom-path", DEMO_ROM_DIR,
-                                     "--headless",           "--mute",     "--frames",
-                                     std::to_string(frames), "--input",    DEMO_INPUT};
+block run_in_process(const std::vector<std::string>& extra, int frame_count = frames, bool scripted = true) {
+    std::vector<std::string> args = {"quarvex-demo",
+                                     "--rom-path",
+                                     DEMO_ROM_DIR,
+                                     "--headless",
+                                     "--mute",
+                                     "--frames",
+                                     std::to_string(frame_count)};
+    if (scripted) args.insert(args.end(), {"--input", DEMO_INPUT});
     args.insert(args.end(), extra.begin(), extra.end());
     int fds[2];
     if (pipe(fds) != 0) return {};
@@ -120,6 +125,22 @@ TEST(DemoCartridge, InterpreterOnlyGivesTheSameBlock) {
     for (uint32_t a = RESULT_BLOCK; a < RESULT_BLOCK + RESULT_BLOCK_BYTES; a++) {
         if (a >= RESULT_CALENDAR && a < RESULT_CALENDAR + 6) continue;
         EXPECT_EQ(at(normal, a), at(interp, a)) << std::hex << "at 0x" << a;
+    }
+}
+
+// Without the script nobody presses the buttons: io_inputs gives up after about 90 frames of waiting
+// and names itself as the first failure, while every other check still passes.
+TEST(DemoCartridge, WithoutTheScriptTheInputCheckFails) {
+    block b = run_in_process({}, 140, false);
+    ASSERT_FALSE(b.empty());
+    ASSERT_EQ(long_at(b, RESULT_MAGIC), RESULT_MAGIC_VALUE);
+    EXPECT_EQ(at(b, RESULT_FINAL), RESULT_FAIL);
+    EXPECT_EQ(at(b, RESULT_FAILED), check_io_inputs);
+    EXPECT_EQ(long_at(b, RESULT_FAIL_GOT), 0xFFu);
+    EXPECT_EQ(long_at(b, RESULT_FAIL_WANT), uint32_t(INPUT_P1));
+    for (int i = 0; i < check_count; i++) {
+        EXPECT_EQ(at(b, RESULT_STATUS + i), i == check_io_inputs ? CHECK_FAILED | 1 : CHECK_PASS)
+            << check_names[i];
     }
 }
 
