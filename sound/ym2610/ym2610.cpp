@@ -8,9 +8,9 @@ namespace vym {
 
 namespace {
 
-// Quarter-wave log-sin in 4.8 attenuation, and the 2^-x mantissas shifted up by 2 with the
-// implied leading bit, both as the OPN family holds them in ROM.
-uint16_t sin_table[256];
+// The OPN family's quarter-wave log-sin ROM (4.8 attenuation), unfolded over the whole wave
+// with the sign in bit 15, and its 2^-x mantissas shifted up by 2 with the implied leading bit.
+uint16_t sin_table[1024];
 uint16_t pow_table[256];
 uint8_t detune_table[32][4];
 bool tables_ready = false;
@@ -19,7 +19,9 @@ void make_tables() {
     if (tables_ready) return;
     for (int i = 0; i < 256; i++) {
         double s = std::sin((2.0 * i + 1.0) * M_PI / 1024.0);
-        sin_table[i] = static_cast<uint16_t>(std::lround(-std::log2(s) * 256.0));
+        uint16_t v = static_cast<uint16_t>(std::lround(-std::log2(s) * 256.0));
+        sin_table[i] = sin_table[511 - i] = v;
+        sin_table[512 + i] = sin_table[1023 - i] = uint16_t(v | 0x8000);
         double p = std::pow(2.0, (255 - i) / 256.0);
         pow_table[i] = static_cast<uint16_t>(((std::lround(p * 1024.0) - 1024) | 0x400) << 2);
     }
@@ -186,7 +188,7 @@ void fm_operator::clock_ssg_eg() {
     if (env_state == eg_release) env_att = 0x3FF;
 }
 
-void fm_operator::clock_envelope(uint32_t counter) {
+[[gnu::always_inline]] inline void fm_operator::clock_envelope(uint32_t counter) {
     if (env_state == eg_attack && env_att == 0) env_state = eg_decay;
     if (env_state == eg_decay && env_att >= sustain_att) env_state = eg_sustain;
     uint32_t r = rate[env_state];
@@ -210,7 +212,7 @@ void fm_operator::clock_envelope(uint32_t counter) {
     }
 }
 
-uint32_t fm_operator::attenuation(uint32_t am_offset) const {
+[[gnu::always_inline]] inline uint32_t fm_operator::attenuation(uint32_t am_offset) const {
     uint32_t a = env_att;
     if (ssg_inverted) a = (0x200 - a) & 0x3FF;
     if (am_enable) a += am_offset;
@@ -218,18 +220,18 @@ uint32_t fm_operator::attenuation(uint32_t am_offset) const {
     return a > 0x3FF ? 0x3FF : a;
 }
 
-int32_t fm_operator::volume(uint32_t phase_index, uint32_t am_offset) const {
+[[gnu::always_inline]] inline int32_t fm_operator::volume(uint32_t phase_index, uint32_t am_offset) const {
     if (env_att > eg_quiet) return 0;
-    uint32_t p = phase_index & 0x3FF;
-    uint32_t q = (p & 0x100) ? ~p & 0xFF : p & 0xFF;
-    uint32_t att = sin_table[q] + (attenuation(am_offset) << 2);
-    int32_t v = att >= (32u << 8) ? 0 : pow_table[att & 0xFF] >> (att >> 8);
-    return (p & 0x200) ? -v : v;
+    uint32_t w = sin_table[phase_index & 0x3FF];
+    // At most 0x859 + 0xFFC: the shift stays below 25.
+    uint32_t att = (w & 0x7FFF) + (attenuation(am_offset) << 2);
+    int32_t v = pow_table[att & 0xFF] >> (att >> 8);
+    return (w & 0x8000) ? -v : v;
 }
 
 // ---- FM channel ----
 
-bool fm_channel::clock(uint32_t env_counter, int32_t lfo_pm, bool env_clock) {
+[[gnu::always_inline]] inline bool fm_channel::clock(uint32_t env_counter, int32_t lfo_pm, bool env_clock) {
     fb[0] = fb[1];
     fb[1] = fb_in;
     bool pm_on = pms != 0 && lfo_pm != 0;
