@@ -194,11 +194,14 @@ int load_rom_set(const char* rom_path, const char* bios_path, const char* bios_f
         {game.mrom, set->mrom_size, 1},
     };
     for (const size_check& check : checks) {
-        if (check.size < check.needed) {
+        if (check.size >= check.needed) continue;
+        if (check.needed == 1) {
+            std::fprintf(stderr, "error: %s is empty\n", check.name);
+        } else {
             std::fprintf(stderr, "error: %s is smaller than %llu bytes\n", check.name,
                          static_cast<unsigned long long>(check.needed));
-            return load_failed(set);
         }
+        return load_failed(set);
     }
     // The file holds each word low byte first.
     swap_bytes16(set->system_rom, system_rom_bytes);

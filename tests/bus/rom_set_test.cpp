@@ -117,7 +117,7 @@ TEST(RomSet, ShortSystemFilesEndTheLoadWithOneLine) {
         {"bios-fix.rom", 131071, "error: bios-fix.rom is smaller than 131072 bytes\n"},
         {"bios-snd.rom", 1000, "error: bios-snd.rom is smaller than 131072 bytes\n"},
         {"shrink.rom", 65535, "error: shrink.rom is smaller than 65536 bytes\n"},
-        {"417-m1.m1", 0, "error: 417-m1.m1 is smaller than 1 bytes\n"},
+        {"417-m1.m1", 0, "error: 417-m1.m1 is empty\n"},
     };
     for (const short_case& c : cases) {
         SCOPED_TRACE(c.name);
