@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <numbers>
 
 namespace vym {
 
@@ -18,7 +19,7 @@ bool tables_ready = false;
 void make_tables() {
     if (tables_ready) return;
     for (int i = 0; i < 256; i++) {
-        double s = std::sin((2.0 * i + 1.0) * M_PI / 1024.0);
+        double s = std::sin((2.0 * i + 1.0) * std::numbers::pi / 1024.0);
         uint16_t v = static_cast<uint16_t>(std::lround(-std::log2(s) * 256.0));
         sin_table[i] = sin_table[511 - i] = v;
         sin_table[512 + i] = sin_table[1023 - i] = uint16_t(v | 0x8000);
@@ -39,12 +40,12 @@ void make_tables() {
 }
 
 // Envelope increments, eight per rate, indexed by three bits of the envelope counter.
-constexpr uint8_t eg_patterns[19][8] = {
+constexpr uint8_t eg_patterns[18][8] = {
     {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 0, 1, 1, 1, 0, 1}, {0, 1, 1, 1, 0, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1},
     {1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 2, 1, 1, 1, 2}, {1, 2, 1, 2, 1, 2, 1, 2}, {1, 2, 2, 2, 1, 2, 2, 2},
     {2, 2, 2, 2, 2, 2, 2, 2}, {2, 2, 2, 4, 2, 2, 2, 4}, {2, 4, 2, 4, 2, 4, 2, 4}, {2, 4, 4, 4, 2, 4, 4, 4},
     {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 8, 4, 4, 4, 8}, {4, 8, 4, 8, 4, 8, 4, 8}, {4, 8, 8, 8, 4, 8, 8, 8},
-    {8, 8, 8, 8, 8, 8, 8, 8}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}};
+    {8, 8, 8, 8, 8, 8, 8, 8}, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 inline uint32_t eg_increment(uint32_t rate, uint32_t index) {
     uint32_t p;
@@ -341,48 +342,33 @@ void ssg_engine::write(uint32_t reg, uint8_t data) {
     changed = 1;
 }
 
-inline void ssg_engine::clock() {
-    for (int c = 0; c < 3; c++) {
-        if (++tone_count[c] >= tone_period[c]) {
-            tone_state[c] ^= 1;
-            tone_count[c] = 0;
-            changed |= (tone_heard >> c) & 1;
-        }
+namespace {
+
+// Events of a counter that acts on reaching its period and restarts from 0, over n clocks.
+inline uint32_t counter_events(uint32_t& count, uint32_t period, uint32_t n) {
+    uint32_t first = count < period ? period - count : 1;
+    if (n < first) {
+        count += n;
+        return 0;
     }
-    // Noise steps at half the tone clock; a period of 0 behaves as 1.
-    noise_count++;
-    if ((noise_count >> 1) >= noise_period && noise_count != 1) {
-        uint32_t old = noise_state;
+    uint32_t rest = n - first;
+    count = rest % period;
+    return 1 + rest / period;
+}
+
+}  // namespace
+
+void ssg_engine::advance(uint32_t n) {
+    for (int c = 0; c < 3; c++) {
+        uint32_t p = tone_period[c] ? tone_period[c] : 1;
+        tone_state[c] ^= counter_events(tone_count[c], p, n) & 1;
+    }
+    for (uint32_t k = counter_events(noise_count, noise_period ? noise_period * 2 : 2, n); k; k--) {
         noise_state ^= ((noise_state ^ (noise_state >> 3)) & 1) << 17;
         noise_state >>= 1;
-        noise_count = 0;
-        changed |= (old ^ noise_state) & noise_heard;
     }
-    if (++env_count >= env_period) {
-        env_count = 0;
-        // Only the low six bits matter once past the first cycle; holding shapes stop at 32.
+    for (uint32_t k = counter_events(env_count, env_period ? env_period : 1, n); k; k--)
         if (++env_step >= 64) env_step = ((regs[0x0D] & 1) || !(regs[0x0D] & 8)) ? 32 : 0;
-        changed |= env_heard;
-    }
-}
-
-inline uint32_t ssg_engine::quiet_clocks() const {
-    uint32_t q = ~0u;
-    for (int c = 0; c < 3; c++) {
-        uint32_t r = tone_period[c] > tone_count[c] ? tone_period[c] - tone_count[c] : 1;
-        q = r < q ? r : q;
-    }
-    uint32_t nmin = noise_period ? noise_period * 2 : 2;
-    uint32_t rn = nmin > noise_count ? nmin - noise_count : 1;
-    q = rn < q ? rn : q;
-    uint32_t re = env_period > env_count ? env_period - env_count : 1;
-    return re < q ? re : q;
-}
-
-inline void ssg_engine::skip(uint32_t n) {
-    for (int c = 0; c < 3; c++) tone_count[c] += n;
-    noise_count += n;
-    env_count += n;
 }
 
 void ssg_engine::update() {
@@ -878,10 +864,14 @@ void ymchip_generate(ym2610_chip& chip, int32_t* outputs, uint32_t count) {
         // SSG: 4.5 of its samples per frame, two frames sharing the middle sample.
         int32_t acc;
         uint32_t ssg_clocks = chip.ssg_phase == 0 ? 5 : 4;
-        if (chip.ssg.quiet_clocks() > ssg_clocks) {
-            // Nothing acts within this frame: the level holds.
+        bool ssg_quiet = chip.ssg.quiet_clocks() > ssg_clocks;
+        if (ssg_quiet || !chip.ssg.heard()) {
+            // Nothing that is heard acts within this frame: the level holds.
             int32_t level = chip.ssg.output();
-            chip.ssg.skip(ssg_clocks);
+            if (ssg_quiet)
+                chip.ssg.skip(ssg_clocks);
+            else
+                chip.ssg.advance(ssg_clocks);
             if (chip.ssg_phase == 0) {
                 acc = 9 * level;
                 chip.ssg_last = level;

@@ -125,10 +125,51 @@ class ssg_engine {
 
     void reset();
     void write(uint32_t reg, uint8_t data);
-    inline void clock();
+    void clock() {
+        for (int c = 0; c < 3; c++) {
+            if (++tone_count[c] >= tone_period[c]) {
+                tone_state[c] ^= 1;
+                tone_count[c] = 0;
+                changed |= (tone_heard >> c) & 1;
+            }
+        }
+        // Noise steps at half the tone clock; a period of 0 behaves as 1.
+        noise_count++;
+        if ((noise_count >> 1) >= noise_period && noise_count != 1) {
+            uint32_t old = noise_state;
+            noise_state ^= ((noise_state ^ (noise_state >> 3)) & 1) << 17;
+            noise_state >>= 1;
+            noise_count = 0;
+            changed |= (old ^ noise_state) & noise_heard;
+        }
+        if (++env_count >= env_period) {
+            env_count = 0;
+            // Only the low six bits matter once past the first cycle; holding shapes stop at 32.
+            if (++env_step >= 64) env_step = ((regs[0x0D] & 1) || !(regs[0x0D] & 8)) ? 32 : 0;
+            changed |= env_heard;
+        }
+    }
     // Clocks that can pass before a counter next acts, and passing them at once.
-    inline uint32_t quiet_clocks() const;
-    inline void skip(uint32_t n);
+    uint32_t quiet_clocks() const {
+        uint32_t q = ~0u;
+        for (int c = 0; c < 3; c++) {
+            uint32_t r = tone_period[c] > tone_count[c] ? tone_period[c] - tone_count[c] : 1;
+            q = r < q ? r : q;
+        }
+        uint32_t nmin = noise_period ? noise_period * 2 : 2;
+        uint32_t rn = nmin > noise_count ? nmin - noise_count : 1;
+        q = rn < q ? rn : q;
+        uint32_t re = env_period > env_count ? env_period - env_count : 1;
+        return re < q ? re : q;
+    }
+    void skip(uint32_t n) {
+        for (int c = 0; c < 3; c++) tone_count[c] += n;
+        noise_count += n;
+        env_count += n;
+    }
+    // Passing n clocks exactly, in steps as large as the counters allow.
+    void advance(uint32_t n);
+    bool heard() const { return tone_heard | noise_heard | env_heard; }
     inline int32_t output() {
         if (changed) update();
         return level;

@@ -208,3 +208,49 @@ TEST(ym2610_model, fm_channels_outside_the_mask_are_silent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The SSG passes unheard stretches in one step; its counters must end where clocking one by
+// one leaves them, so that a tone, the noise and the envelope go on in phase when heard again.
+TEST(ym2610_model, ssg_advance_equals_single_clocks) {
+    struct case_t {
+        uint8_t regs[14];
+        uint32_t clocks;
+    };
+    const case_t cases[] = {
+        {{0, 0, 0, 0, 0, 0, 0, 0x3F, 0, 0, 0, 0, 0, 0x0E}, 5},
+        {{0x1C, 0x01, 0xD5, 0, 0x8E, 0, 0x1F, 0x38, 0, 0, 0, 0x40, 0, 0x0C}, 4},
+        {{3, 0, 1, 0, 7, 0, 0, 0, 0, 0, 0, 1, 0, 0x08}, 4},
+        {{0xFF, 0x0F, 2, 0, 1, 0, 5, 0x07, 0, 0, 0, 3, 0, 0x0A}, 5},
+        {{9, 0, 9, 0, 9, 0, 1, 0x00, 0, 0, 0, 0, 0, 0x0D}, 5},
+    };
+    for (const case_t& c : cases) {
+        vym::ssg_engine one, batch;
+        for (uint32_t r = 0; r < 14; r++) {
+            one.write(r, c.regs[r]);
+            batch.write(r, c.regs[r]);
+        }
+        for (int frame = 0; frame < 3000; frame++) {
+            for (uint32_t i = 0; i < c.clocks; i++) one.clock();
+            batch.advance(c.clocks);
+            ASSERT_EQ(one.noise_state, batch.noise_state) << "frame " << frame;
+            ASSERT_EQ(one.noise_count, batch.noise_count) << "frame " << frame;
+            ASSERT_EQ(one.env_step, batch.env_step) << "frame " << frame;
+            ASSERT_EQ(one.env_count, batch.env_count) << "frame " << frame;
+            for (int t = 0; t < 3; t++) {
+                ASSERT_EQ(one.tone_state[t], batch.tone_state[t]) << "frame " << frame;
+                ASSERT_EQ(one.tone_count[t], batch.tone_count[t]) << "frame " << frame;
+            }
+            // A lowered period leaves a counter above it; both must handle that alike.
+            if (frame == 1500) {
+                one.write(0, 2);
+                batch.write(0, 2);
+                one.write(6, 0);
+                batch.write(6, 0);
+            }
+        }
+    }
+}
+
+}  // namespace
