@@ -31,8 +31,10 @@ std::string raw_bytes(const std::vector<uint32_t>& px) {
 }
 
 TEST(png, independent_reader_accepts_size_crcs_and_pixels) {
+    // 28 x 771 is exactly one full block, which is also the last.
     const png_case cases[] = {
-        {320, 224, 215347}, {1, 1, -1}, {3, 5, -1}, {21845, 1, -1}, {21844, 3, -1}, {7, 9363, -1},
+        {320, 224, 215347}, {1, 1, -1},    {3, 5, -1},    {21845, 1, -1},
+        {21844, 3, -1},     {7, 9363, -1}, {28, 771, -1},
     };
     std::string dir = make_temp_dir();
     ASSERT_FALSE(dir.empty());

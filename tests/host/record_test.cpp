@@ -25,6 +25,8 @@ TEST(record, stand_in_gets_exact_arguments_and_every_frame) {
         stand_in fake;
         const int frames = 5;
         ASSERT_EQ(host_init("t", 3, 0, 1, path), 0);
+        // An encoder that held the write end too would never see the end of its input.
+        EXPECT_NE(fcntl(host_state.record_pipe, F_GETFD) & FD_CLOEXEC, 0);
         std::vector<uint32_t> frame(320 * 224);
         std::vector<std::string> sent;
         input_state in = {};

@@ -163,6 +163,8 @@ TEST_F(xvfb_window, mute_changes_the_device_not_the_wav) {
         for (int k = 0; k < 10; k++) host_audio(batch.data(), 938);
         if (host_state.audio_device) {
             EXPECT_EQ(host_state.audio_frames_fed, mute ? 0 : 9380);
+            EXPECT_EQ(SDL_GetAudioDeviceStatus(host_state.audio_device),
+                      mute ? SDL_AUDIO_PAUSED : SDL_AUDIO_PLAYING);
         }
         EXPECT_EQ(host_shutdown(), 0);
         files[mute] = read_file(path);
