@@ -45,5 +45,16 @@ int main() {
         "ym2610_bench: %lld frames (10 s of audio) in %.3f s: %.0f frames/s, %.1fx real time (checksum "
         "%lld)\n",
         (long long)total, s, double(total) / s, double(total) / s / 55555.6, (long long)checksum);
+
+    // The same length from a chip that was reset and never written: what a silent chip costs.
+    ymchip_reset(chip);
+    t0 = std::chrono::steady_clock::now();
+    for (int64_t f = 0; f < total; f++) {
+        ymchip_generate(chip, out, 1);
+        checksum += out[0];
+    }
+    s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("ym2610_bench: silent chip: %.0f frames/s, %.1fx real time\n", double(total) / s,
+                double(total) / s / 55555.6);
     return 0;
 }

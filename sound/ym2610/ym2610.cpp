@@ -352,6 +352,10 @@ inline uint32_t counter_events(uint32_t& count, uint32_t period, uint32_t n) {
         return 0;
     }
     uint32_t rest = n - first;
+    if (rest < period) {  // the usual case; no division
+        count = rest;
+        return 1;
+    }
     count = rest % period;
     return 1 + rest / period;
 }
