@@ -3,8 +3,18 @@
 
 #include <array>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "video/graphics.h"
 #include "video/video_regs.h"
+
+#if defined(__x86_64__)
+int32_t render_simd = __builtin_cpu_supports("avx2") ? 1 : 0;
+#else
+int32_t render_simd = 0;
+#endif
 
 namespace {
 
@@ -33,6 +43,52 @@ constexpr column_lists shrink_columns = [] {
     return t;
 }();
 
+// The same lists as byte-shuffle controls, 0x80 (a zero byte, so a transparent pixel) past the last one.
+struct shuffle_controls {
+    alignas(16) uint8_t control[2][16][16];
+};
+
+constexpr shuffle_controls column_shuffles = [] {
+    shuffle_controls t{};
+    for (int f = 0; f < 2; f++)
+        for (int h = 0; h < 16; h++)
+            for (int i = 0; i < 16; i++) t.control[f][h][i] = i <= h ? shrink_columns.column[f][h][i] : 0x80;
+    return t;
+}();
+
+#if defined(__x86_64__)
+// Eight pixels at once: each colour picked from the palette's 16 entries held in two registers (no
+// gather: gathers are slow on current microcode), stored where the pixel is non-zero.
+[[gnu::target("avx2")]] inline void put8_avx2(uint32_t* out, __m256i low, __m256i high, __m128i pixels) {
+    __m256i index = _mm256_cvtepu8_epi32(pixels);
+    __m256i upper = _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7));
+    __m256i colour = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, index),
+                                        _mm256_permutevar8x32_epi32(high, index), upper);
+    __m256i opaque = _mm256_cmpgt_epi32(index, _mm256_setzero_si256());
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), opaque, colour);
+}
+
+// A whole sprite row, shrink and flip done by one shuffle; out must have room for 16 pixels.
+[[gnu::target("avx2")]] void put_sprite_row_avx2(uint32_t* out, const uint32_t* colours,
+                                                 const uint8_t* pixels, const uint8_t* control) {
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours));
+    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + 8));
+    __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    __m128i shown = _mm_shuffle_epi8(row, _mm_load_si128(reinterpret_cast<const __m128i*>(control)));
+    put8_avx2(out, low, high, shown);
+    put8_avx2(out + 8, low, high, _mm_srli_si128(shown, 8));
+}
+
+[[gnu::target("avx2")]] void put_fix_row_avx2(uint32_t* out, const uint32_t* colours, const uint8_t* pixels) {
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours));
+    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + 8));
+    put8_avx2(out, low, high, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels)));
+}
+#else
+void put_sprite_row_avx2(uint32_t*, const uint32_t*, const uint8_t*, const uint8_t*) {}
+void put_fix_row_avx2(uint32_t*, const uint32_t*, const uint8_t*) {}
+#endif
+
 // Each fix bank word serves six columns, the leftmost in bits 10-11.
 struct fix_bank_slot {
     uint16_t word;
@@ -46,82 +102,102 @@ constexpr std::array<fix_bank_slot, fix_columns> fix_bank_slots = [] {
     return t;
 }();
 
+// A select rather than a branch: transparency in sprite art is too irregular to predict.
+inline void put_sprite_pixel(uint32_t* out, const uint32_t* colours, uint8_t p) {
+    uint32_t keep = (p != 0) - 1u;
+    *out = (colours[p] & ~keep) | (*out & keep);
+}
+
+// One sprite's row on the line: d is the line within the sprite, h its own horizontal shrink. Kept out
+// of the scan loop, which otherwise runs out of registers.
+[[gnu::noinline]] void draw_sprite_row(int j, int d, int height, int v, int x, int h, uint32_t* row,
+                                       const uint32_t* pal) {
+    int zl = d & 0xFF;
+    bool inv = (d & 0x100) != 0;
+    if (inv) zl ^= 0xFF;
+    if (height > 32) {
+        // Taller sprites repeat their shrunk image, every other copy upside down.
+        int m = 2 * v + 2;
+        zl %= m;
+        if (zl > v) {
+            zl = m - 1 - zl;
+            inv = !inv;
+        }
+    }
+    int b = vshrink_table[v << 8 | zl];
+    int tile = b >> 4;
+    int tile_row = b & 0xF;
+    if (inv) {
+        tile_row ^= 15;
+        tile ^= 31;
+    }
+
+    int k = j * 64 + tile * 2;
+    uint16_t a = vram[k + 1];
+    uint32_t code = vram[k] | ((static_cast<uint32_t>(a) << 12) & 0xF0000);
+    if (a & 8) {
+        code = (code & ~7u) | (auto_anim_counter & 7);
+    } else if (a & 4) {
+        code = (code & ~3u) | (auto_anim_counter & 3);
+    }
+    if (a & 2) tile_row ^= 15;
+    code &= sprite_tile_mask;
+
+    const uint8_t* pixels = sprite_tiles + code * sprite_tile_bytes + tile_row * 16;
+    const uint32_t* colours = pal + (a >> 8) * 16;
+    int n = h + 1;
+    if (render_simd && x + 16 <= screen_width) {
+        put_sprite_row_avx2(row + x, colours, pixels, column_shuffles.control[a & 1][h]);
+    } else if (x + n <= screen_width) {
+        uint32_t* out = row + x;
+        if (h == 15) {
+            // Full width, the common case: no column list.
+            if (a & 1) {
+                for (int i = 0; i < 16; i++) put_sprite_pixel(out + i, colours, pixels[15 - i]);
+            } else {
+                for (int i = 0; i < 16; i++) put_sprite_pixel(out + i, colours, pixels[i]);
+            }
+        } else {
+            const uint8_t* columns = shrink_columns.column[a & 1][h];
+            for (int i = 0; i < n; i++) put_sprite_pixel(out + i, colours, pixels[columns[i]]);
+        }
+    } else {
+        // Clipped at the right edge or entering from the left as x wraps at 512.
+        const uint8_t* columns = shrink_columns.column[a & 1][h];
+        int dx = x;
+        for (int i = 0; i < n; i++) {
+            uint8_t p = pixels[columns[i]];
+            if (dx < screen_width && p) row[dx] = colours[p];
+            dx = (dx + 1) & 0x1FF;
+        }
+    }
+}
+
+// The scan runs over all 381 entries on every line, so it carries only what decides whether an entry is
+// on the line; the chain head's shrink, height and x are read again for the few that are.
 void draw_sprites(int raster, uint32_t* row, const uint32_t* pal) {
-    int y = 0, height = 0, v = 0, x = 0, prev_h = 0, found = 0;
+    // d is the line within the sprite, raster - y taken mod 512 (y = 512 - position field); a sprite
+    // covers the lines with d below its extent, which wraps past line 511 by itself.
+    int head = -1, chain_x = 0, d = 0, extent = 0, prev_h = 0, found = 0;
     for (int j = 0; j < sprite_entries; j++) {
-        uint16_t z = vram[0x8000 + j];
         uint16_t yw = vram[0x8200 + j];
-        int h = (z >> 8) & 0xF;
         if (yw & 0x40) {
             // A sticky entry continues the previous one to its right.
-            x = (x + prev_h + 1) & 0x1FF;
+            chain_x += prev_h + 1;
         } else {
-            y = 512 - (yw >> 7);
-            height = yw & 0x3F;
-            v = z & 0xFF;
-            x = vram[0x8400 + j] >> 7;
+            head = j;
+            chain_x = 0;
+            d = (raster + (yw >> 7)) & 0x1FF;
+            int height = yw & 0x3F;
+            extent = (height < 32 ? height : 32) * 16;
         }
-        prev_h = h;
-        if (height == 0) continue;
-
-        int bottom = (y + (height < 32 ? height : 32) * 16 - 1) & 0x1FF;
-        bool on_line = y <= bottom ? (y <= raster && raster <= bottom) : (raster >= y || raster <= bottom);
-        if (!on_line) continue;
+        prev_h = (vram[0x8000 + j] >> 8) & 0xF;
+        if (d >= extent) continue;  // also every entry of height 0, and a chain before any head
         if (++found > sprites_per_line) break;
+        int x = ((vram[0x8400 + head] >> 7) + chain_x) & 0x1FF;
         // Off to the right, but still counted against the line's limit.
         if (x >= screen_width && x <= 496) continue;
-
-        int d = raster - y;
-        int zl = d & 0xFF;
-        bool inv = (d & 0x100) != 0;
-        if (inv) zl ^= 0xFF;
-        if (height > 32) {
-            // Taller sprites repeat their shrunk image, every other copy upside down.
-            int m = 2 * v + 2;
-            zl %= m;
-            if (zl > v) {
-                zl = m - 1 - zl;
-                inv = !inv;
-            }
-        }
-        int b = vshrink_table[v << 8 | zl];
-        int tile = b >> 4;
-        int tile_row = b & 0xF;
-        if (inv) {
-            tile_row ^= 15;
-            tile ^= 31;
-        }
-
-        int k = j * 64 + tile * 2;
-        uint16_t a = vram[k + 1];
-        uint32_t code = vram[k] | ((static_cast<uint32_t>(a) << 12) & 0xF0000);
-        if (a & 8) {
-            code = (code & ~7u) | (auto_anim_counter & 7);
-        } else if (a & 4) {
-            code = (code & ~3u) | (auto_anim_counter & 3);
-        }
-        if (a & 2) tile_row ^= 15;
-        code &= sprite_tile_mask;
-
-        const uint8_t* pixels = sprite_tiles + code * sprite_tile_bytes + tile_row * 16;
-        const uint32_t* colours = pal + (a >> 8) * 16;
-        const uint8_t* columns = shrink_columns.column[a & 1][h];
-        int n = h + 1;
-        if (x + n <= screen_width) {
-            uint32_t* out = row + x;
-            for (int i = 0; i < n; i++) {
-                uint8_t p = pixels[columns[i]];
-                if (p) out[i] = colours[p];
-            }
-        } else {
-            // Clipped at the right edge or entering from the left as x wraps at 512.
-            int dx = x;
-            for (int i = 0; i < n; i++) {
-                uint8_t p = pixels[columns[i]];
-                if (dx < screen_width && p) row[dx] = colours[p];
-                dx = (dx + 1) & 0x1FF;
-            }
-        }
+        draw_sprite_row(j, d, vram[0x8200 + head] & 0x3F, vram[0x8000 + head] & 0xFF, x, prev_h, row, pal);
     }
 }
 
@@ -157,6 +233,10 @@ void draw_fix(int raster, uint32_t* row, const uint32_t* pal) {
         const uint8_t* p = tile_row + code * fix_tile_bytes;
         const uint32_t* colours = pal + (w >> 12) * 16;
         uint32_t* out = row + c * 8;
+        if (render_simd) {
+            put_fix_row_avx2(out, colours, p);
+            continue;
+        }
         put_fix_pixel(out + 0, colours, p[0]);
         put_fix_pixel(out + 1, colours, p[1]);
         put_fix_pixel(out + 2, colours, p[2]);

@@ -50,10 +50,26 @@ std::vector<uint8_t> crafted_fix(uint64_t tiles) {
     return rom;
 }
 
-class render_test : public ::testing::Test {
+bool cpu_has_avx2() {
+#if defined(__x86_64__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// Every case runs on the plain path and, where the CPU has it, on the AVX2 path.
+class render_test : public ::testing::TestWithParam<int> {
    protected:
-    void SetUp() override { prepare(crafted_crom(32), {}, 0); }
-    void TearDown() override { free_graphics(); }
+    void SetUp() override {
+        if (GetParam() && !cpu_has_avx2()) GTEST_SKIP() << "no AVX2 on this CPU";
+        render_simd = GetParam();
+        prepare(crafted_crom(32), {}, 0);
+    }
+    void TearDown() override {
+        free_graphics();
+        render_simd = cpu_has_avx2() ? 1 : 0;
+    }
 
     void prepare(const std::vector<uint8_t>& crom, const std::vector<uint8_t>& srom, uint32_t bank_type) {
         std::vector<uint8_t> system_fix = crafted_fix(4096);
@@ -129,13 +145,13 @@ std::vector<int> range(int from, int to, int step = 1) {
     return v;
 }
 
-TEST_F(render_test, backdrop_of_the_active_bank) {
+TEST_P(render_test, backdrop_of_the_active_bank) {
     EXPECT_EQ(render(0), blank_row(0));
     select_palette_bank(1);
     EXPECT_EQ(render(223), blank_row(1));
 }
 
-TEST_F(render_test, full_size_rows_and_tiles) {
+TEST_P(render_test, full_size_rows_and_tiles) {
     set_sprite(0, 100, 0, 2);
     set_tile(0, 0, row_tile, 0x0200);
     set_tile(0, 1, row_tile_rev, 0x0300);
@@ -150,7 +166,7 @@ TEST_F(render_test, full_size_rows_and_tiles) {
     }
 }
 
-TEST_F(render_test, horizontal_shrink_and_flip) {
+TEST_P(render_test, horizontal_shrink_and_flip) {
     struct shrink_case {
         int h;
         uint16_t flip;
@@ -181,7 +197,7 @@ TEST_F(render_test, horizontal_shrink_and_flip) {
     }
 }
 
-TEST_F(render_test, x_clipping_and_wrap) {
+TEST_P(render_test, x_clipping_and_wrap) {
     struct wrap_case {
         int x, h;
         int first_x;               // screen x of the first column shown
@@ -212,7 +228,7 @@ TEST_F(render_test, x_clipping_and_wrap) {
     }
 }
 
-TEST_F(render_test, sticky_chains) {
+TEST_P(render_test, sticky_chains) {
     struct chain_case {
         int x;
         std::vector<int> h;  // first entry, then the sticky ones
@@ -250,7 +266,7 @@ TEST_F(render_test, sticky_chains) {
     }
 }
 
-TEST_F(render_test, sticky_entry_keeps_the_first_entrys_rows) {
+TEST_P(render_test, sticky_entry_keeps_the_first_entrys_rows) {
     vshrink_table[0x33 << 8 | 6] = 0x0F;  // what the sticky entry's own shrink byte would select
     set_sprite(0, 100, 10, 1, 15, 0xFF);
     set_all_tiles(0, row_tile, 0x0100);
@@ -262,7 +278,7 @@ TEST_F(render_test, sticky_entry_keeps_the_first_entrys_rows) {
     EXPECT_EQ(render(16), expected);
 }
 
-TEST_F(render_test, height_zero_hides_the_chain) {
+TEST_P(render_test, height_zero_hides_the_chain) {
     set_sprite(0, 100, 0, 0);
     set_sticky(1, 15);
     set_all_tiles(1, column_tile, 0x0100);
@@ -273,7 +289,7 @@ TEST_F(render_test, height_zero_hides_the_chain) {
     EXPECT_EQ(render(3), expected);
 }
 
-TEST_F(render_test, vertical_position_and_wrap) {
+TEST_P(render_test, vertical_position_and_wrap) {
     struct vertical_case {
         int y;  // raster line of the top, 0 meaning 512
         int height;
@@ -311,7 +327,7 @@ TEST_F(render_test, vertical_position_and_wrap) {
     }
 }
 
-TEST_F(render_test, vertical_shrink_reads_the_line_rom) {
+TEST_P(render_test, vertical_shrink_reads_the_line_rom) {
     vshrink_table[0x12 << 8 | 5] = 0x37;  // line 5 of a sprite shrunk to 0x12 shows tile 3, row 7
     set_sprite(0, 60, 100, 2, 15, 0x12);
     set_tile(0, 3, row_tile, 0x0600);
@@ -320,7 +336,7 @@ TEST_F(render_test, vertical_shrink_reads_the_line_rom) {
     EXPECT_EQ(render(105), expected);
 }
 
-TEST_F(render_test, tall_sprites_repeat_their_shrunk_image) {
+TEST_P(render_test, tall_sprites_repeat_their_shrunk_image) {
     vshrink_table[0x100] = 0x00;
     vshrink_table[0x101] = 0x01;
     struct repeat_case {
@@ -342,7 +358,7 @@ TEST_F(render_test, tall_sprites_repeat_their_shrunk_image) {
     }
 }
 
-TEST_F(render_test, vertical_flip_and_both_flips) {
+TEST_P(render_test, vertical_flip_and_both_flips) {
     set_sprite(0, 30, 0, 1);
     set_all_tiles(0, row_tile, 0x0102);
     set_sprite(1, 60, 0, 1);
@@ -358,7 +374,7 @@ TEST_F(render_test, vertical_flip_and_both_flips) {
     }
 }
 
-TEST_F(render_test, ninety_six_sprites_per_line) {
+TEST_P(render_test, ninety_six_sprites_per_line) {
     struct limit_case {
         const char* what;
         int moved;       // entry moved away (-1: none)
@@ -390,7 +406,7 @@ TEST_F(render_test, ninety_six_sprites_per_line) {
     }
 }
 
-TEST_F(render_test, later_entries_draw_over_earlier_ones) {
+TEST_P(render_test, later_entries_draw_over_earlier_ones) {
     set_sprite(0, 50, 0, 1);
     set_all_tiles(0, solid_tile_base + 9, 0x0100);
     set_sprite(1, 50, 0, 1);
@@ -401,7 +417,7 @@ TEST_F(render_test, later_entries_draw_over_earlier_ones) {
     EXPECT_EQ(render(0), expected);
 }
 
-TEST_F(render_test, auto_animation_and_code_mask) {
+TEST_P(render_test, auto_animation_and_code_mask) {
     struct code_case {
         uint32_t code;
         uint16_t attr;
@@ -425,7 +441,7 @@ TEST_F(render_test, auto_animation_and_code_mask) {
     }
 }
 
-TEST_F(render_test, attribute_bits_extend_the_tile_code) {
+TEST_P(render_test, attribute_bits_extend_the_tile_code) {
     std::vector<uint8_t> crom = crafted_crom(0x10002);
     put_crom_tile(crom, 0x10001, [](int, int) { return 3; });
     prepare(crom, {}, 0);
@@ -444,7 +460,7 @@ TEST_F(render_test, attribute_bits_extend_the_tile_code) {
     }
 }
 
-TEST_F(render_test, sprites_use_the_active_palette_bank) {
+TEST_P(render_test, sprites_use_the_active_palette_bank) {
     set_sprite(0, 0, 0, 1);
     set_all_tiles(0, solid_tile_base + 2, 0x0700);
     select_palette_bank(1);
@@ -453,7 +469,7 @@ TEST_F(render_test, sprites_use_the_active_palette_bank) {
     EXPECT_EQ(render(0), expected);
 }
 
-TEST_F(render_test, system_fix_layer_rows_and_transparency) {
+TEST_P(render_test, system_fix_layer_rows_and_transparency) {
     // Line 13 is raster 29: fix row 3, tile row 5.
     set_fix(0, 3, fix_row_tile, 4);
     set_fix(39, 3, fix_column_tile, 15);
@@ -472,7 +488,7 @@ TEST_F(render_test, system_fix_layer_rows_and_transparency) {
     EXPECT_EQ(render(16)[0], backdrop()) << "line 16 is fix row 4";
 }
 
-TEST_F(render_test, cartridge_fix_codes_past_the_rom_are_skipped) {
+TEST_P(render_test, cartridge_fix_codes_past_the_rom_are_skipped) {
     std::vector<uint8_t> srom = crafted_fix(10);
     put_srom_tile(srom, 9, [](int, int) { return 7; });
     prepare(crafted_crom(32), srom, 0);
@@ -491,7 +507,7 @@ TEST_F(render_test, cartridge_fix_codes_past_the_rom_are_skipped) {
     EXPECT_EQ(render(0)[8], backdrop()) << "system tile 10 is blank";
 }
 
-TEST_F(render_test, fix_banking) {
+TEST_P(render_test, fix_banking) {
     std::vector<uint8_t> srom(4 * 4096 * 32);
     for (int bank = 0; bank < 4; bank++)
         put_srom_tile(srom, bank * 4096 + 1, [bank](int, int) { return bank + 1; });
@@ -528,5 +544,10 @@ TEST_F(render_test, fix_banking) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(paths, render_test, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param ? "avx2" : "plain";
+                         });
 
 }  // namespace
