@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dirent.h>
+#include <sys/resource.h>
 #include <vector>
 
 #include "host/png.h"
@@ -89,13 +91,37 @@ TEST(png, stored_block_headers_of_the_frame) {
     remove_tree(dir);
 }
 
+size_t open_fds() {
+    size_t n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d)) n++;
+        closedir(d);
+    }
+    return n;
+}
+
 TEST(png, failures_return_minus_one_and_leave_no_partial_file) {
+    size_t fds = open_fds();
     uint32_t px[4] = {};
     EXPECT_EQ(write_png("/nonexistent-dir/x.png", px, 2, 2), -1);
     EXPECT_EQ(write_png("", px, 2, 2), -1);
     std::string dir = make_temp_dir();
     EXPECT_EQ(write_png(dir.c_str(), px, 2, 2), -1);  // a folder
+    // A plain file that fills up part way (a file size limit stands in for a full disk).
+    std::vector<uint32_t> frame(320 * 224);
+    std::string cut = dir + "/cut.png";
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = {100000, old_limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int r = write_png(cut.c_str(), frame.data(), 320, 224);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(r, -1);
+    EXPECT_FALSE(file_exists(cut));
     remove_tree(dir);
+    EXPECT_EQ(open_fds(), fds);
     if (file_exists("/dev/full")) {
         // Every write fails on /dev/full; the device itself must survive the clean-up.
         std::vector<uint32_t> big(320 * 224);
