@@ -166,9 +166,9 @@ void fm_operator::start_release() {
     }
 }
 
-void fm_operator::change_key() {
-    key_state = key_live;
-    if (key_state)
+void fm_operator::change_key(uint8_t on) {
+    key_state = on;
+    if (on)
         start_attack(false);
     else
         start_release();
@@ -579,7 +579,10 @@ void ym2610_chip::write_fm(uint32_t index, uint8_t data) {
             uint32_t ch = data & 3;
             if (ch == 3) return;
             ch += ((data >> 2) & 1) * 3;
-            for (int i = 0; i < 4; i++) channel[ch].op[i].key_live = (data >> (4 + i)) & 1;
+            for (int i = 0; i < 4; i++) {
+                fm_operator& o = channel[ch].op[i];
+                o.key_live = uint8_t((o.key_live & 2) | ((data >> (4 + i)) & 1));
+            }
         }
         regs[index] = data;
         return;
@@ -771,6 +774,23 @@ void ymchip_construct(ym2610_chip& chip, ym_interface& host, uint32_t channel_ma
 }
 
 void ymchip_set_output_rate(ym2610_chip& chip) { chip.medium_rate = 1; }
+
+void ymchip_timer_expired(ym2610_chip& chip, uint32_t timer) {
+    if (timer == 0) {
+        if (chip.mode & 0x04) chip.timer_status |= 1;
+        // CSM: timer A keys all of channel 2's operators on for one sample.
+        if ((chip.mode & 0xC0) == 0x80)
+            for (fm_operator& o : chip.channel[2].op) o.key_live |= 2;
+        if (chip.mode & 0x01) {
+            int32_t ta = int32_t(chip.regs[0x24]) << 2 | (chip.regs[0x25] & 3);
+            chip.host->on_timer_request(0, (1024 - ta) * 144);
+        }
+    } else {
+        if (chip.mode & 0x08) chip.timer_status |= 2;
+        if (chip.mode & 0x02) chip.host->on_timer_request(1, (256 - int32_t(chip.regs[0x26])) * 2304);
+    }
+    chip.host->on_irq_check();
+}
 
 void ymchip_reset(ym2610_chip& chip) {
     ym_interface* host = chip.host;

@@ -71,11 +71,13 @@ class fm_operator {
     uint8_t env_state = eg_release;
     uint8_t ssg_inverted = 0;
     uint8_t key_state = 0;
-    uint8_t key_live = 0;
+    uint8_t key_live = 0;  // bit 0 the key-on register, bit 1 a CSM key-on for one sample
 
     void prepare(uint32_t bf);
     void clock_keystate() {
-        if (key_live != key_state) change_key();
+        uint8_t k = key_live != 0;
+        key_live &= 1;
+        if (k != key_state) change_key(k);
     }
     void clock_ssg_eg();
     void clock_envelope(uint32_t counter);
@@ -84,7 +86,7 @@ class fm_operator {
     int32_t volume(uint32_t phase_index, uint32_t am_offset) const;
 
    private:
-    void change_key();
+    void change_key(uint8_t on);
     void start_attack(bool restart);
     void start_release();
 };
@@ -286,5 +288,9 @@ void ymchip_reset(vym::ym2610_chip& chip);
 void ymchip_write(vym::ym2610_chip& chip, uint32_t offset, uint8_t value);
 // Offset 0 status, 1 SSG register, 2 ADPCM end flags as masked by register 0x1C.
 uint8_t ymchip_read(vym::ym2610_chip& chip, uint32_t offset);
+// For a host that runs the chip's timers: timer 0 (A) or 1 (B), started through
+// on_timer_request, has run out. Sets its status flag, keys channel 2 on in CSM mode and
+// restarts the timer.
+void ymchip_timer_expired(vym::ym2610_chip& chip, uint32_t timer);
 // Makes count frames of three values each: FM+ADPCM left, FM+ADPCM right, SSG.
 void ymchip_generate(vym::ym2610_chip& chip, int32_t* outputs, uint32_t count);

@@ -254,3 +254,85 @@ TEST(ym2610_model, ssg_advance_equals_single_clocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host that runs the timers itself: the chip asks for them and is told when they run out.
+class timer_host : public vym::ym_interface {
+   public:
+    std::vector<std::pair<uint32_t, int32_t>> requests;
+    std::vector<bool> irq;
+    void on_timer_request(uint32_t timer, int32_t duration) override {
+        requests.push_back({timer, duration});
+    }
+    void on_irq_change(bool asserted) override { irq.push_back(asserted); }
+};
+
+TEST(ym2610_model, timers_for_a_host_that_runs_them) {
+    timer_host host;
+    static vym::ym2610_chip chip;
+    ymchip_construct(chip, host, 0x36);
+    ymchip_reset(chip);
+    auto low = [&](uint8_t r, uint8_t v) {
+        ymchip_write(chip, 0, r);
+        ymchip_write(chip, 1, v);
+    };
+    low(0x24, 0xFF);  // TA = 1023: 144 input clocks
+    low(0x25, 0x03);
+    low(0x26, 0x00);  // TB = 0: 256 * 2304 input clocks
+    low(0x27, 0x0F);  // both loaded, both flags enabled
+    ASSERT_EQ(host.requests.size(), 2u);
+    EXPECT_EQ(host.requests[0], (std::pair<uint32_t, int32_t>{0, 144}));
+    EXPECT_EQ(host.requests[1], (std::pair<uint32_t, int32_t>{1, 589824}));
+    EXPECT_EQ(ymchip_read(chip, 0) & 3, 0);
+
+    ymchip_timer_expired(chip, 1);
+    EXPECT_EQ(ymchip_read(chip, 0) & 3, 2);
+    ASSERT_EQ(host.irq.size(), 1u);
+    EXPECT_TRUE(host.irq[0]);
+    EXPECT_EQ(host.requests.size(), 3u) << "a loaded timer starts again";
+
+    ymchip_timer_expired(chip, 0);
+    EXPECT_EQ(ymchip_read(chip, 0) & 3, 3);
+    low(0x27, 0x2F);  // reset B's flag, both still loaded: no new requests
+    EXPECT_EQ(ymchip_read(chip, 0) & 3, 1);
+    EXPECT_EQ(host.requests.size(), 4u);
+    low(0x27, 0x1C);  // reset A's flag, stop both timers
+    EXPECT_EQ(ymchip_read(chip, 0) & 3, 0);
+    ASSERT_EQ(host.irq.size(), 2u);
+    EXPECT_FALSE(host.irq[1]);
+    ASSERT_EQ(host.requests.size(), 6u);
+    EXPECT_EQ(host.requests[4], (std::pair<uint32_t, int32_t>{0, -1}));
+    EXPECT_EQ(host.requests[5], (std::pair<uint32_t, int32_t>{1, -1}));
+
+    // A timer whose flag is not enabled sets nothing.
+    low(0x27, 0x01);
+    ymchip_timer_expired(chip, 0);
+    EXPECT_EQ(ymchip_read(chip, 0) & 3, 0);
+}
+
+TEST(ym2610_model, csm_keys_channel_2_on_at_timer_a) {
+    timer_host host;
+    static vym::ym2610_chip chip;
+    ymchip_construct(chip, host, 0x36);
+    ymchip_reset(chip);
+    auto low = [&](uint8_t r, uint8_t v) {
+        ymchip_write(chip, 0, r);
+        ymchip_write(chip, 1, v);
+    };
+    const uint8_t voice[][2] = {{0xB2, 0x07}, {0x3E, 0x01}, {0x4E, 0x00}, {0x5E, 0x1F},
+                                {0x8E, 0x0F}, {0xA6, 0x24}, {0xA2, 0x0E}};
+    for (auto& w : voice) low(w[0], w[1]);
+    low(0x27, 0x81);  // CSM, timer A loaded
+    std::vector<int32_t> out(3 * 100);
+    ymchip_generate(chip, out.data(), 100);
+    for (int32_t v : out) ASSERT_EQ(v, 0) << "no key-on yet";
+    ymchip_timer_expired(chip, 0);
+    ymchip_generate(chip, out.data(), 100);
+    bool sound = false;
+    for (int i = 0; i < 100; i++) sound |= out[size_t(i) * 3] != 0;
+    EXPECT_TRUE(sound) << "the operators attacked and are releasing";
+    EXPECT_EQ(chip.channel[2].op[3].env_state, vym::fm_operator::eg_release);
+}
+
+}  // namespace
