@@ -99,6 +99,11 @@ dbeq_1810:
         dbeq    d0, dbeq_1810
         jmp     0x1900.l
 
+| Where the small programs go when they are done.
+        .org    0x1900
+done_1900:
+        bra.s   done_1900
+
 | ---- status register and exceptions ----
         .org    0x1A00
         move.w  #0x2700, sr
@@ -223,6 +228,14 @@ sr_next_1a14:
         jmp     0x1900.l
         .org    0x1DB0
         asr.w d1, d0
+        jmp     0x1900.l
+
+| Code only a computed jump reaches: the translator learns of 0x1E10 from a miss list.
+        .org    0x1E00
+        lea     0x1E10, a0
+        jmp     (a0)
+        .org    0x1E10
+        moveq   #9, d0
         jmp     0x1900.l
 
 | ---- timing corpus: straight runs ending in a JMP ----
