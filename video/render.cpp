@@ -10,11 +10,21 @@
 #include "video/graphics.h"
 #include "video/video_regs.h"
 
+namespace {
+
+int32_t cpu_has_avx2() {
 #if defined(__x86_64__)
-int32_t render_simd = __builtin_cpu_supports("avx2") ? 1 : 0;
+    // Runs during static initialisation, possibly before the CPU model is filled in.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? 1 : 0;
 #else
-int32_t render_simd = 0;
+    return 0;
 #endif
+}
+
+}  // namespace
+
+int32_t render_simd = cpu_has_avx2();
 
 namespace {
 

@@ -23,6 +23,15 @@ uint32_t rng() {
     return rng_state >> 8;
 }
 
+// A 16 x 16 letter F in a box (1 stroke, 2 box), to show flips and shrinking in the pictures.
+constexpr const char* letter_f[16] = {
+    "2222222222222222", "2..............2", "2.11111111111..2", "2.11111111111..2",
+    "2.111..........2", "2.111..........2", "2.111..........2", "2.111111111....2",
+    "2.111111111....2", "2.111..........2", "2.111..........2", "2.111..........2",
+    "2.111..........2", "2.111..........2", "2..............2", "2222222222222222",
+};
+constexpr uint16_t letter_tile = 1;
+
 // Tiles with shapes: a disc, stripes, a checkerboard, noise; pixel 0 is transparent.
 std::vector<uint8_t> make_crom() {
     std::vector<uint8_t> crom(crom_tiles * 128);
@@ -32,7 +41,11 @@ std::vector<uint8_t> make_crom() {
         for (int y = 0; y < 16; y++)
             for (int x = 0; x < 16; x++) {
                 int p;
+                if (t == letter_tile) kind = 4;
                 switch (kind) {
+                    case 4:
+                        p = letter_f[y][x] == '1' ? 1 : letter_f[y][x] == '2' ? 2 : 0;
+                        break;
                     case 0:
                         p = ((x - 8) * (x - 8) + (y - 8) * (y - 8) < 49) ? 1 + (x + y) % 15 : 0;
                         break;
@@ -77,7 +90,8 @@ std::vector<uint8_t> make_fix() {
 std::vector<uint8_t> make_line_rom() {
     std::vector<uint8_t> rom(0x10000);
     for (int v = 0; v < 256; v++)
-        for (int l = 0; l < 256; l++) rom[v << 8 | l] = static_cast<uint8_t>(l <= v ? l * 256 / (v + 1) : 0xFF);
+        for (int l = 0; l < 256; l++)
+            rom[v << 8 | l] = static_cast<uint8_t>(l <= v ? l * 256 / (v + 1) : 0xFF);
     return rom;
 }
 
@@ -103,10 +117,12 @@ void worst_scene() {
     for (int j = 0; j < 285; j++) set_sprite(j, j, 260, 1, 15, 0xFF, 0x0100);
     for (int j = 285; j < 381; j++) {
         int k = j - 285;
-        set_sprite(j, (k * 3) % 305, 0, 32, 15, 0xFF, static_cast<uint16_t>((k % 200) << 8 | (k % 3 == 0 ? 8 : 0)));
+        set_sprite(j, (k * 3) % 305, 0, 32, 15, 0xFF,
+                   static_cast<uint16_t>((k % 200) << 8 | (k % 3 == 0 ? 8 : 0)));
     }
     for (int c = 0; c < 40; c++)
-        for (int r = 0; r < 32; r++) vram[0x7000 + 32 * c + r] = static_cast<uint16_t>((c % 16) << 12 | (0x21 + c + r));
+        for (int r = 0; r < 32; r++)
+            vram[0x7000 + 32 * c + r] = static_cast<uint16_t>((c % 16) << 12 | (0x21 + c + r));
 }
 
 // A scrolling background of sticky columns, a few shrunk characters, a score line.
@@ -128,8 +144,46 @@ void typical_scene() {
         for (int r = 0; r < 32; r++) vram[0x7000 + 32 * c + r] = 0x20;
     const char* score = "1UP 00123450    HI 00500000    CREDIT 3";
     for (int c = 0; score[c] && c < 40; c++)
-        if (score[c] != ' ') vram[0x7000 + 32 * c + 2] = static_cast<uint16_t>(1 << 12 | static_cast<uint8_t>(score[c]));
+        if (score[c] != ' ')
+            vram[0x7000 + 32 * c + 2] = static_cast<uint16_t>(1 << 12 | static_cast<uint8_t>(score[c]));
     vram[0x7000 + 32 * 20 + 29] = 0x2041;
+}
+
+// Not timed for its own sake: a picture to look at, each feature in its own row.
+void showcase_scene() {
+    std::memset(vram, 0, sizeof vram);
+    select_fix_source(1);
+    palette_write(0x400000 + 2 * (16 + 1), 0x7FFF);  // palette 1: white strokes, red box
+    palette_write(0x400000 + 2 * (16 + 2), 0x4F00);
+    palette_write(0x400000 + 2 * (32 + 1), 0x7FF0);  // palette 2: yellow strokes, blue box
+    palette_write(0x400000 + 2 * (32 + 2), 0x100F);
+    int j = 1;
+    auto letter = [&](int x, int top, int tiles, int h, int v, uint16_t attr, bool sticky) {
+        vram[0x8000 + j] = static_cast<uint16_t>(h << 8 | v);
+        vram[0x8200 + j] =
+            static_cast<uint16_t>(((512 - (top + 16)) & 0x1FF) << 7 | (sticky ? 0x40 : 0) | tiles);
+        vram[0x8400 + j] = static_cast<uint16_t>((x & 0x1FF) << 7);
+        for (int i = 0; i < 32; i++) {
+            vram[j * 64 + 2 * i] = letter_tile;
+            vram[j * 64 + 2 * i + 1] = attr;
+        }
+        j++;
+    };
+    for (int h = 15; h >= 0; h--)
+        letter(4 + (15 - h) * 20, 8, 1, h, 0xFF, 0x0100, false);  // horizontal shrink
+    for (int flip = 0; flip < 4; flip++)
+        letter(20 + flip * 24, 36, 1, 15, 0xFF, static_cast<uint16_t>(0x0100 | flip), false);
+    letter(500, 64, 1, 15, 0xFF, 0x0200, false);  // enters at the left edge
+    letter(312, 64, 1, 15, 0xFF, 0x0200, false);  // cut at the right edge
+    letter(120, 64, 1, 15, 0xFF, 0x0100, false);  // a chain of four, the third shrunk
+    letter(0, 0, 0, 15, 0, 0x0100, true);
+    letter(0, 0, 0, 7, 0, 0x0200, true);
+    letter(0, 0, 0, 15, 0, 0x0100, true);
+    for (int k = 0; k < 4; k++) letter(40 + k * 40, 96, 4, 15, 0xFF >> k, 0x0100, false);  // vertical shrink
+    letter(220, 96, 40, 15, 0x1F, 0x0200, false);  // taller than 32 tiles: repeats, every other copy flipped
+    for (int c = 0; c < 40; c++)
+        for (int r = 0; r < 32; r++)
+            vram[0x7000 + 32 * c + r] = r == 29 ? static_cast<uint16_t>(2 << 12 | (0x40 + c)) : 0x20;
 }
 
 void render_frame(std::vector<uint32_t>& frame) {
@@ -165,7 +219,8 @@ int write_ppm(const std::string& path, const std::vector<uint32_t>& frame) {
     }
     std::fprintf(f, "P6\n%d %d\n255\n", width, height);
     for (uint32_t p : frame) {
-        uint8_t rgb[3] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
+        uint8_t rgb[3] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                          static_cast<uint8_t>(p)};
         std::fwrite(rgb, 1, 3, f);
     }
     return std::fclose(f) == 0 ? 0 : 1;
@@ -191,7 +246,8 @@ int main(int argc, char** argv) {
         void (*build)();
         int frames;
     };
-    const scene scenes[] = {{"worst", worst_scene, 300}, {"typical", typical_scene, 1000}};
+    const scene scenes[] = {
+        {"worst", worst_scene, 300}, {"typical", typical_scene, 1000}, {"showcase", showcase_scene, 1000}};
     int status = 0;
     for (const auto& s : scenes) {
         s.build();
