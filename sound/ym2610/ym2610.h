@@ -262,7 +262,7 @@ class ym2610_chip {
 
     uint8_t timer_status = 0;
     uint8_t irq_state = 0;
-    uint8_t medium_rate = 0;
+    uint8_t medium_rate = 0;  // set by ymchip_set_output_rate; one frame per FM sample is the only setting
 
     void index_channels();
     void prepare_channel(int ch);
