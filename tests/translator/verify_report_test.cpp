@@ -1,0 +1,75 @@
+// A deliberately wrong routine in the table: verify mode reports it line by line.
+#include "recompiled/routine_helpers.h"
+#include "tests/translator/corpus_fixture.h"
+
+namespace {
+
+// Stands for the code at 0x1100 (moveq #1,d0; bsr.s $1110) with two faults: D0 and the return address.
+void wrong_1100() {
+    if (cpu_state.pc != 0x001100u) fatal_bad_entry(cpu_state.pc);
+    cpu_clock.cycles += 22;
+    cpu_clock.instructions += 2;
+    cpu_state.d[0] = 2;
+    cpu_state.n = cpu_state.z = cpu_state.v = cpu_state.c = 0;
+    push32(0x1105);
+    cpu_state.pc = 0x001110u;
+}
+
+const entry_record wrong_table[] = {{0x001100u, wrong_1100}};
+
+TEST_F(corpus_test, a_wrong_routine_shows_the_mismatch_report) {
+    ASSERT_EQ(executor_init(wrong_table, 1, 0), 0);
+    set_verify(1);
+    cpu_state.pc = 0x1100;
+    testing::internal::CaptureStderr();
+    execute(cpu_clock.cycles + 1);
+    print_verify_stats();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(report,
+              "[verify] MISMATCH in block entered at $001100 (2 instructions)\n"
+              "  bus: interpreter write16 $10EFFE=1104 where native did write16 $10EFFE=1105\n"
+              "    native W16 $10EFFC=0            interp W16 $10EFFC=0\n"
+              "    native W16 $10EFFE=1105         interp W16 $10EFFE=1104\n"
+              "  D0 native 00000002 interp 00000001\n"
+              "    001100  moveq   #1,d0\n"
+              "    001102  bsr.s   $001110\n"
+              "[verify] 1 blocks checked, 1 mismatches\n");
+    // The routine's result is the one kept.
+    EXPECT_EQ(cpu_state.d[0], 2u);
+    EXPECT_EQ(cpu_state.pc, 0x1110u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string read_text(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// Run, dump the misses, translate again: the address only a computed jump reaches becomes an entry.
+TEST_F(corpus_test, the_miss_list_loop_adds_the_missed_entries) {
+    ASSERT_EQ(lookup_routine(0x1E10), nullptr);
+    EXPECT_EQ(read_text(CORPUS_UNITS "/entry_table.cpp").find("{0x001E10u,"), std::string::npos);
+    cpu_state.pc = 0x1E00;
+    execute(cpu_clock.cycles + 1000);
+    EXPECT_EQ(cpu_state.d[0], 9u);
+    const std::string dir = ::testing::TempDir() + "translator_misses";
+    const std::string list = dir + ".txt";
+    std::remove(list.c_str());
+    ASSERT_EQ(dump_misses(list.c_str()), 0);
+    EXPECT_NE(read_text(list).find("001E10"), std::string::npos);
+    const std::string command = std::string(CORPUS_TRANSLATOR) + " --rom-path " CORPUS_ROMS " --misses " CORPUS_ENTRIES +
+                                " --misses " + list + " --units 2 --out " + dir + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_NE(read_text(dir + "/entry_table.cpp").find("{0x001E10u,"), std::string::npos);
+}
+
+}  // namespace
