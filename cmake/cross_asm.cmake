@@ -54,7 +54,7 @@ function(add_m68k_binary name)
   endif()
   set(elf ${objdir}/${name}.elf)
   add_custom_command(OUTPUT ${ARG_OUTPUT}
-    COMMAND ${M68K_LD} ${link_flags} -o ${elf} ${objects}
+    COMMAND ${M68K_LD} -z noexecstack ${link_flags} -o ${elf} ${objects}
     COMMAND ${M68K_OBJCOPY} -O binary ${elf} ${ARG_OUTPUT}
     DEPENDS ${objects} ${link_deps} VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${ARG_OUTPUT})
