@@ -70,6 +70,8 @@ int main(int argc, char** argv) { return translator_main(argc, argv, @ARG_DESCRI
   add_library(${name} STATIC ${out}/entry_table.cpp ${units})
   add_dependencies(${name} ${name}_units)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} PRIVATE ${out})
+  # The routines call into the machine: its libraries must come after them on the link line.
+  target_link_libraries(${name} PUBLIC quarvex_machine)
   # Debug information for thousands of generated lines costs more build time than it gives.
   target_compile_options(${name} PRIVATE -g0)
 endfunction()
