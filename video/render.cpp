@@ -185,31 +185,75 @@ inline void put_sprite_pixel(uint32_t* out, const uint32_t* colours, uint8_t p) 
 
 // The scan runs over all 381 entries on every line, so it carries only what decides whether an entry is
 // on the line; the chain head's shrink, height and x are read again for the few that are.
-void draw_sprites(int raster, uint32_t* row, const uint32_t* pal) {
-    // d is the line within the sprite, raster - y taken mod 512 (y = 512 - position field); a sprite
-    // covers the lines with d below its extent, which wraps past line 511 by itself.
+// d is the line within the sprite, raster - y taken mod 512 (y = 512 - position field); a sprite covers
+// the lines with d below its extent, which wraps past line 511 by itself.
+struct scan_state {
     int head = -1, chain_x = 0, d = 0, extent = 0, prev_h = 0, found = 0;
-    for (int j = 0; j < sprite_entries; j++) {
-        uint16_t yw = vram[0x8200 + j];
-        if (yw & 0x40) {
-            // A sticky entry continues the previous one to its right.
-            chain_x += prev_h + 1;
-        } else {
-            head = j;
-            chain_x = 0;
-            d = (raster + (yw >> 7)) & 0x1FF;
-            int height = yw & 0x3F;
-            extent = (height < 32 ? height : 32) * 16;
-        }
-        prev_h = (vram[0x8000 + j] >> 8) & 0xF;
-        if (d >= extent) continue;  // also every entry of height 0, and a chain before any head
-        if (++found > sprites_per_line) break;
-        int x = ((vram[0x8400 + head] >> 7) + chain_x) & 0x1FF;
-        // Off to the right, but still counted against the line's limit.
-        if (x >= screen_width && x <= 496) continue;
-        draw_sprite_row(j, d, vram[0x8200 + head] & 0x3F, vram[0x8000 + head] & 0xFF, x, prev_h, row, pal);
+};
+
+// One entry of the scan; false once the line's limit is reached.
+inline bool scan_entry(int j, int raster, scan_state& s, uint32_t* row, const uint32_t* pal) {
+    uint16_t yw = vram[0x8200 + j];
+    if (yw & 0x40) {
+        // A sticky entry continues the previous one to its right.
+        s.chain_x += s.prev_h + 1;
+    } else {
+        s.head = j;
+        s.chain_x = 0;
+        s.d = (raster + (yw >> 7)) & 0x1FF;
+        int height = yw & 0x3F;
+        s.extent = (height < 32 ? height : 32) * 16;
     }
+    s.prev_h = (vram[0x8000 + j] >> 8) & 0xF;
+    if (s.d >= s.extent) return true;  // also every entry of height 0, and a chain before any head
+    if (++s.found > sprites_per_line) return false;
+    int x = ((vram[0x8400 + s.head] >> 7) + s.chain_x) & 0x1FF;
+    // Off to the right, but still counted against the line's limit.
+    if (x >= screen_width && x <= 496) return true;
+    draw_sprite_row(j, s.d, vram[0x8200 + s.head] & 0x3F, vram[0x8000 + s.head] & 0xFF, x, s.prev_h, row,
+                    pal);
+    return true;
 }
+
+void draw_sprites(int raster, uint32_t* row, const uint32_t* pal) {
+    scan_state s;
+    for (int j = 0; j < sprite_entries; j++)
+        if (!scan_entry(j, raster, s, row, pal)) return;
+}
+
+#if defined(__x86_64__)
+// The same scan, passing over blocks of 16 entries in which nothing is on the line: no chain head on it,
+// and no sticky entry at the block's start continuing a chain that is.
+[[gnu::target("avx2")]] void draw_sprites_avx2(int raster, uint32_t* row, const uint32_t* pal) {
+    const __m256i line = _mm256_set1_epi16(static_cast<int16_t>(raster));
+    const __m256i sticky_bit = _mm256_set1_epi16(0x40);
+    scan_state s;
+    int j = 0;
+    for (; j + 16 <= sprite_entries; j += 16) {
+        __m256i yw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vram + 0x8200 + j));
+        __m256i d =
+            _mm256_and_si256(_mm256_add_epi16(_mm256_srli_epi16(yw, 7), line), _mm256_set1_epi16(0x1FF));
+        __m256i height =
+            _mm256_min_epu16(_mm256_and_si256(yw, _mm256_set1_epi16(0x3F)), _mm256_set1_epi16(32));
+        __m256i on = _mm256_cmpgt_epi16(_mm256_slli_epi16(height, 4), d);
+        __m256i sticky = _mm256_cmpeq_epi16(_mm256_and_si256(yw, sticky_bit), sticky_bit);
+        uint32_t heads_on = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(sticky, on)));
+        uint32_t sticky_mask = static_cast<uint32_t>(_mm256_movemask_epi8(sticky));
+        bool chain_on = s.d < s.extent;
+        if (heads_on == 0 && !(chain_on && (sticky_mask & 1))) {
+            // A head in the block ends the running chain; the one after it is off the line too.
+            if (sticky_mask != 0xFFFFFFFFu) s.d = s.extent = 0;
+            continue;
+        }
+        for (int k = 0; k < 16; k++)
+            if (!scan_entry(j + k, raster, s, row, pal)) return;
+    }
+    for (; j < sprite_entries; j++)
+        if (!scan_entry(j, raster, s, row, pal)) return;
+}
+#else
+void draw_sprites_avx2(int raster, uint32_t* row, const uint32_t* pal) { draw_sprites(raster, row, pal); }
+#endif
 
 inline void put_fix_pixel(uint32_t* out, const uint32_t* colours, uint8_t p) {
     if (p) *out = colours[p];
@@ -265,6 +309,12 @@ void render_line(int line, uint32_t* row) {
     uint32_t backdrop = pal[backdrop_entry];
     for (int i = 0; i < screen_width; i++) row[i] = backdrop;
     int raster = line + 16;
-    if (sprite_tiles) draw_sprites(raster, row, pal);
+    if (sprite_tiles) {
+        if (render_simd) {
+            draw_sprites_avx2(raster, row, pal);
+        } else {
+            draw_sprites(raster, row, pal);
+        }
+    }
     draw_fix(raster, row, pal);
 }

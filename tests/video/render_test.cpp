@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int sprite_entries_for_test = 381;
+
 // Sprite tile codes of the crafted C-ROM.
 constexpr uint16_t column_tile = 1;       // pixel = column
 constexpr uint16_t column_tile_rev = 2;   // pixel = 15 - column
@@ -276,6 +278,37 @@ TEST_P(render_test, sticky_entry_keeps_the_first_entrys_rows) {
     put_columns(expected, 100, 1, std::vector<int>(16, 6));
     put_columns(expected, 116, 2, std::vector<int>(16, 6));
     EXPECT_EQ(render(16), expected);
+}
+
+TEST_P(render_test, chains_across_scan_blocks) {
+    // A chain from entry 14 to 40 crosses two boundaries of 16 entries, a whole block of it sticky.
+    set_sprite(14, 0, 30, 1, 1);
+    for (int j = 15; j <= 40; j++) set_sticky(j, 1);
+    // A chain whose head is off the line, its sticky entries running into the next block.
+    set_sprite(44, 0, 100, 1, 15);
+    for (int j = 45; j <= 52; j++) set_sticky(j, 15);
+    // The last entries: a chain over the start of the last, partial block, and the very last entry.
+    set_sprite(367, 200, 30, 1, 15);
+    set_sticky(368, 15);
+    set_sprite(380, 280, 30, 1, 15);
+    for (int j = 0; j < sprite_entries_for_test; j++) set_all_tiles(j, column_tile, 0x0100);
+    auto expected = blank_row();
+    for (int k = 0; k <= 26; k++) put_columns(expected, 2 * k, 1, {4, 8});
+    put_columns(expected, 200, 1, range(0, 15));
+    put_columns(expected, 216, 1, range(0, 15));
+    put_columns(expected, 280, 1, range(0, 15));
+    EXPECT_EQ(render(30), expected);
+}
+
+TEST_P(render_test, a_head_off_the_line_ends_the_running_chain) {
+    set_sprite(96, 200, 30, 1, 15);
+    for (int j = 97; j <= 111; j++) set_sticky(j, 15);
+    set_sprite(112, 0, 100, 1, 15);                      // a block with nothing on the line
+    for (int j = 128; j <= 140; j++) set_sticky(j, 15);  // continues entry 127, not the chain of 96
+    for (int j = 96; j <= 140; j++) set_all_tiles(j, column_tile, 0x0100);
+    auto expected = blank_row();
+    for (int x = 200; x <= 312; x += 16) put_columns(expected, x, 1, range(0, 15));
+    EXPECT_EQ(render(30), expected);
 }
 
 TEST_P(render_test, height_zero_hides_the_chain) {
