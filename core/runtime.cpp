@@ -153,8 +153,9 @@ int runtime_main(int argc, char** argv, const game_descriptor& game, const entry
         return 1;
     if (options.mute) set_mute();
     if (options.wav_path && wav_open(options.wav_path) != 0) {
-        // The recording may already be running; its encoder must not outlive us.
-        host_shutdown();
+        // The recording may already be running: its encoder must not outlive us, and the run's one
+        // line is the WAV file's, not an encoder's complaint about an empty video.
+        host_abort();
         return 1;
     }
     std::fprintf(stderr, "[quarvex] %s: %zu recompiled entry points%s\n", game.short_name,

@@ -188,11 +188,28 @@ TEST(binary_test, unwritable_miss_list_changes_no_status) {
     EXPECT_EQ(r.err, std::string(start_line) + stats_line);
 }
 
+// A stand-in encoder that reads its input and then fails, so that a recording finished at the end
+// would add a line of its own.
+std::string failing_encoder_dir() {
+    const std::string dir = work_dir() + "/encoder";
+    mkdir(dir.c_str(), 0755);
+    const std::string path = dir + "/ffmpeg";
+    std::ofstream(path) << "#!/bin/sh\ncat >/dev/null\necho encoder ran >&2\nexit 3\n";
+    chmod(path.c_str(), 0755);
+    return dir;
+}
+
+// The WAV file's line is the only one; a recording already running is ended, not finished.
 TEST(binary_test, wav_failure_after_the_host_started_exits_1) {
     const std::string d = zero_rom_set();
-    const run_result r = run("--headless --frames 2 --rom-path '" + d + "' --wav '" + d + "'");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "error: cannot write " + d + "\n");
+    const std::string wav = " --wav '" + d + "'";
+    const std::string cases[] = {"", " --record '" + work_dir() + "/never.mp4'"};
+    for (const std::string& record : cases) {
+        const run_result r = run("--headless --frames 2 --rom-path '" + d + "'" + record + wav,
+                                 "PATH='" + failing_encoder_dir() + "':\"$PATH\"");
+        EXPECT_EQ(r.status, 1) << record;
+        EXPECT_EQ(r.err, "error: cannot write " + d + "\n") << record;
+    }
 }
 
 // With zeros for a program nothing kicks the watchdog: a reset every 1,622,015 cycles, just before
