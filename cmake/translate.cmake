@@ -73,5 +73,5 @@ int main(int argc, char** argv) { return translator_main(argc, argv, @ARG_DESCRI
   # The routines call into the machine: its libraries must come after them on the link line.
   target_link_libraries(${name} PUBLIC quarvex_machine)
   # Debug information for thousands of generated lines costs more build time than it gives.
-  target_compile_options(${name} PRIVATE -g0)
+  target_compile_options(${name} PRIVATE -g0 --param=inline-unit-growth=400 --param=max-inline-insns-single=400 --param=large-function-growth=400)
 endfunction()
