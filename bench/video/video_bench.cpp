@@ -1,5 +1,5 @@
 // Renders whole frames of a worst-case and a typical scene and prints microseconds per frame.
-// With --ppm DIR it also writes both frames as DIR/worst.ppm and DIR/typical.ppm.
+// With --ppm DIR it also writes each scene's frame as DIR/<scene>.ppm; --plain times the path without AVX2.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -231,7 +231,11 @@ int write_ppm(const std::string& path, const std::vector<uint32_t>& frame) {
 int main(int argc, char** argv) {
     const char* ppm_dir = nullptr;
     for (int i = 1; i < argc; i++)
-        if (std::strcmp(argv[i], "--ppm") == 0 && i + 1 < argc) ppm_dir = argv[++i];
+        if (std::strcmp(argv[i], "--ppm") == 0 && i + 1 < argc) {
+            ppm_dir = argv[++i];
+        } else if (std::strcmp(argv[i], "--plain") == 0) {
+            render_simd = 0;
+        }
 
     std::vector<uint8_t> crom = make_crom(), fix = make_fix(), line_rom = make_line_rom();
     if (prepare_graphics(crom.data(), crom.size(), nullptr, 0, fix.data(), line_rom.data(), 0) != 0) return 1;
