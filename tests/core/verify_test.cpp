@@ -47,6 +47,11 @@ void high_pc_block() {
     cpu_state.pc = 0xFF000504;
 }
 
+void wrong_high_pc_block() {
+    good_block();
+    cpu_state.pc = 0xFF000506;
+}
+
 void empty_block() { block_start(); }
 
 void reading_empty_block() {
@@ -143,6 +148,17 @@ TEST_F(verify_test, report_of_a_wrong_store) {
     EXPECT_EQ(verify_blocks, 1u);
     EXPECT_EQ(cpu_state.d[1], 1u);  // the routine's result is kept
     EXPECT_EQ(peek16(fake_page10, 0), 6);
+}
+
+// The PC has 24 significant bits: compared and printed as such, at dispatch too.
+TEST_F(verify_test, pc_is_compared_and_printed_in_24_bits) {
+    testing::internal::CaptureStderr();
+    verify_block(wrong_high_pc_block, 0xFF000500);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[verify] MISMATCH in block entered at $000500 (2 instructions)\n"
+              "  PC native 000506 interp 000504\n"
+              "    000500  " +
+                  disasm(0x500) + "\n    000502  " + disasm(0x502) + "\n");
 }
 
 struct quiet_case {
