@@ -45,6 +45,8 @@ const char usage_text[] =
 
 int64_t decimal(const char* text) { return std::strtoll(text, nullptr, 10); }
 
+}  // namespace
+
 void run_frame(int64_t j, const runtime_options& options) {
     merge_input_script(j, &frame_input);
     set_inputs(frame_input);
@@ -71,8 +73,6 @@ void run_frame(int64_t j, const runtime_options& options) {
             std::fprintf(stderr, "[quarvex] frame %lld -> %s\n", static_cast<long long>(j), shot.path);
     }
 }
-
-}  // namespace
 
 void print_usage(const char* program) { std::fprintf(stderr, usage_text, program); }
 
