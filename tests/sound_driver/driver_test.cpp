@@ -186,7 +186,6 @@ TEST(SoundDriver, CartridgeDriverIsSilentUntilCommandedAndAfterStop) {
 
 // Each part alone, through the effect that uses only it.
 TEST(SoundDriver, EachPartIsAudibleAloneAtItsPitchAndLength) {
-    sample_roms samples = make_sample_roms();
     struct part_case {
         const char* what;
         int effect;
@@ -196,8 +195,9 @@ TEST(SoundDriver, EachPartIsAudibleAloneAtItsPitchAndLength) {
         int64_t length;    // audio frames from the first sound to the last, 0: not checked
         double min_rms, max_rms;
     };
-    const int64_t snare = int64_t(samples.adpcm_a[sample_snare].bytes) * 2 * 3;
-    const int64_t bell = int64_t(samples.adpcm_b[sample_bell].bytes) * 2 * 65536 / adpcm_b_delta_n;
+    // One nibble per sample: ADPCM-A takes three frames for each, ADPCM-B 65536 / delta-N.
+    const int64_t snare = int64_t(make_adpcm_a_sample(sample_snare).size()) * 3;
+    const int64_t bell = int64_t(make_adpcm_b_sample(sample_bell).size()) * 65536 / adpcm_b_delta_n;
     const part_case cases[] = {
         // A4: fnum 1038 at block 4 is 439.96 Hz.
         {"FM", SND_EFFECT_CHIME, 30, 439.96, 1.0, 0, 800, 8000},

@@ -94,9 +94,9 @@ std::vector<sequence> cartridge_songs() {
                           times(4, "a#4:6 d5:6 f5:6 a#5:6");
         std::string hat = "i1 " + times(title_count_in_beats, "c6:24") + "[ " + times(32, "c6:12");
         std::string kick =
-            "v28 " + count_in + "[ " + times(3, "s0:48 s0:36 s0:12") + "s0:48 s0:24 s3:12 s3:12";
+            "v25 " + count_in + "[ " + times(3, "s0:48 s0:36 s0:12") + "s0:48 s0:24 s3:12 s3:12";
         std::string snare =
-            "v26 " + count_in + "[ " + times(3, "r:24 s1:48 s1:24") + "r:24 s1:48 s1:12 s1:12";
+            "v23 " + count_in + "[ " + times(3, "r:24 s1:48 s1:24") + "r:24 s1:48 s1:12 s1:12";
         std::string bell = "v160 " + count_in + "[ s0:192 s0:192";
         songs.push_back({"title",
                          0xC0,
@@ -120,8 +120,8 @@ std::vector<sequence> cartridge_songs() {
         std::string pad = "i2 [ c5:80 a4:80 b4:80 g#4:80";
         std::string arp = "i0 [ " + times(4, "a5:10 r:10 e5:10 r:10") + "r:160";
         std::string hat = "i1 [ " + times(32, "c6:10");
-        std::string kick = "v28 [ " + times(16, "s0:20");
-        std::string snare = "v26 [ " + times(8, "r:20 s1:20");
+        std::string kick = "v25 [ " + times(16, "s0:20");
+        std::string snare = "v23 [ " + times(8, "r:20 s1:20");
         songs.push_back({"stage",
                          0xC8,
                          {{kind_fm, 0, bass},
@@ -139,8 +139,8 @@ std::vector<sequence> cartridge_songs() {
                       {kind_fm, 1, "i1 c5:10 e5:10 g5:10 c6:70"},
                       {kind_fm, 2, "i2 e4:30 g4:70"},
                       {kind_ssg, 0, "i2 g5:10 c6:10 e6:10 g6:70"},
-                      {kind_adpcm_a, 0, "v28 s0:30 s0:70"},
-                      {kind_adpcm_a, 1, "v24 r:30 s1:5 s1:5 s1:5 s1:55"},
+                      {kind_adpcm_a, 0, "v25 s0:30 s0:70"},
+                      {kind_adpcm_a, 1, "v22 r:30 s1:5 s1:5 s1:5 s1:55"},
                       {kind_adpcm_b, 0, "v200 r:30 s0:70"}}});
     return songs;
 }
@@ -189,6 +189,7 @@ bool assemble_track(const sequence& seq, const track_text& t, uint32_t base, std
     std::istringstream in(t.text);
     std::string tok;
     int duration = 0;
+    const size_t first = out.size();
     uint32_t loop = 0;
     has_loop = false;
     ticks = 0;
@@ -198,7 +199,7 @@ bool assemble_track(const sequence& seq, const track_text& t, uint32_t base, std
     };
     while (in >> tok) {
         if (tok == "[") {
-            loop = base + uint32_t(out.size());
+            loop = base + uint32_t(out.size() - first);
             has_loop = true;
             ticks = 0;
             continue;
@@ -392,6 +393,7 @@ bool make_driver_data(bool system, const sample_roms& samples, driver_data& out)
     }
     out.banks.assign(driver_rom_size - banks_start, 0xFF);
     out.songs.clear();
+    out.effects.clear();
     out.default_timer_b = 0xC8;
     std::string& s = out.tables;
     s = "; Made by the sound data tool; do not edit.\n";
@@ -418,6 +420,7 @@ bool make_driver_data(bool system, const sample_roms& samples, driver_data& out)
     for (const sequence& e : effects) {
         uint32_t address = effect_window_base + uint32_t(effect_data.size());
         if (!assemble_sequence(e, true, address, effect_data, nullptr)) return false;
+        out.effects.push_back(address);
         s += "\tdb " + std::to_string(effect_bank) + ",0\n\tdw " + std::to_string(address) + "\t; " + e.name +
              "\n";
     }

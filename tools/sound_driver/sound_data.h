@@ -52,6 +52,7 @@ struct driver_data {
     std::string tables;          // z80asm source: equates and the fixed-area tables
     std::vector<uint8_t> banks;  // ROM bytes from banks_start to the end of the ROM
     std::vector<song_info> songs;
+    std::vector<uint32_t> effects;  // header addresses in window 2
     int default_timer_b;
 };
 
