@@ -214,6 +214,27 @@ TEST_F(executor_test, scheduler_fires_timer_events_between_slices) {
     timer_due = no_event;
 }
 
+// Stands for a write to the watchdog register: 8 cycles, then on to 0x204.
+void kicking_routine() {
+    cpu_clock.cycles += 8;
+    cpu_clock.instructions += 1;
+    kick_watchdog();
+    cpu_state.pc = 0x204;
+}
+
+// The slice is cut at the old deadline; the kick inside it moved the deadline, so no reset follows.
+TEST_F(executor_test, kick_inside_a_slice_cut_at_the_old_deadline) {
+    const entry_record table[] = {{0x000200, kicking_routine}};
+    start(table, 1, 0);
+    cpu_state.pc = 0x200;
+    watchdog_deadline = 50;
+    run_until(100);
+    EXPECT_EQ(reset_count, 0);
+    EXPECT_GE(cpu_clock.cycles, 100);
+    EXPECT_GT(watchdog_deadline, watchdog_period);
+    EXPECT_LE(watchdog_deadline, cpu_clock.cycles + watchdog_period);
+}
+
 // The whole machine on our own ROM images: the program stops, takes the reset request and spins
 // in its handler without kicking the watchdog.
 TEST(machine_test, watchdog_resets_every_period_and_the_clock_goes_on) {
