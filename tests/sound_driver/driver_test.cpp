@@ -74,10 +74,10 @@ void run_frames(int n) {
     }
 }
 
+// The reply 400 Z80 cycles after the command, as a 68000 polling the reply would see it.
 uint8_t command(uint8_t c) {
     sound_write_command(c);
-    // A moment later, as a 68000 polling the reply would see it.
-    cpu_clock.cycles += 3000;
+    cpu_clock.cycles += 1200;
     return sound_read_reply();
 }
 
@@ -152,10 +152,17 @@ TEST(SoundDriver, RepliesToPingStatusAndBadCommands) {
     for (const reply_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "driver " << c.select << " command " << int(c.command));
         boot(c.select);
-        run_frames(1);
-        // Ready: the driver announces itself as a ping would.
-        EXPECT_EQ(sound_read_reply(), c.select ? SND_PING_SYSTEM : SND_PING_CART);
+        // Ready soon after the reset: the driver announces itself as a ping would.
+        int64_t ready = 0;
+        while (sound_read_reply() != (c.select ? SND_PING_SYSTEM : SND_PING_CART) && ready < 100000) {
+            ready += 100;
+            cpu_clock.cycles += 300;
+        }
+        EXPECT_LT(ready, 8000) << "Z80 cycles to the ready reply";
         EXPECT_EQ(command(c.command), c.reply);
+        // A command at the start of a tick waits only for the NMI, not for the tick's work.
+        run_frames(1);
+        EXPECT_EQ(command(SND_CMD_PING), c.select ? SND_PING_SYSTEM : SND_PING_CART);
     }
 }
 

@@ -55,11 +55,21 @@ PING_REPLY:	equ SND_PING_CART
 	jp nmi
 
 start:
-	ld hl,0xF800
+	ld hl,0xF800		; the variables only: clearing all 2 KB would keep the 68000 waiting
 	ld de,0xF801
-	ld bc,0x07FF
+	ld bc,tracks + SLOTS * T_SIZE - 0xF801
 	ld (hl),0
 	ldir
+	if SYSTEM_DRIVER
+	ld a,SND_CMD_SONG	; the start-up jingle, as if commanded
+	ld (queue),a
+	ld a,1
+	ld (q_head),a
+	endif
+	; The NMI needs only the queue, so commands are taken from here on; they run from the first tick.
+	ld a,PING_REPLY		; ready
+	out (0x0C),a
+	out (0x08),a		; command NMI on; a command already waiting comes now
 	call silence_all
 	ld d,0x22		; LFO off
 	ld e,0
@@ -69,15 +79,6 @@ start:
 	ld d,0x27
 	ld e,TIMER_ACK
 	call ym_lo
-	if SYSTEM_DRIVER
-	ld a,SND_CMD_SONG	; the start-up jingle, as if commanded
-	ld (queue),a
-	ld a,1
-	ld (q_head),a
-	endif
-	ld a,PING_REPLY		; ready
-	out (0x0C),a
-	out (0x08),a		; command NMI on; a command already waiting comes now
 	ei
 idle:
 	halt

@@ -2,14 +2,15 @@
  * the build tool and the tests include it.
  *
  * The 68000 writes a command byte to the sound register (0x320000); the Z80 takes it in its NMI
- * within about a hundred Z80 cycles and answers at once by writing the reply latch, which the 68000
- * reads back at the same address. A command written before the previous one has been taken may
+ * within a few hundred Z80 cycles (about a thousand 68000 cycles) and answers at once by writing the
+ * reply latch, which the 68000 reads back at the same address. A command written before the previous one has been taken may
  * replace it, so the 68000 either sends at most one command per video frame or waits for the reply.
  * The same command twice in a row gives the same reply: send SND_CMD_NOP (reply 0x00) in between
  * when the second one must be told apart.
  *
- * Once a driver is ready after its reset it writes its ping reply, so the 68000 can poll the reply
- * for SND_PING_CART or SND_PING_SYSTEM after selecting a sound ROM. */
+ * Once a driver is ready after its reset (a few thousand Z80 cycles) it writes its ping reply, so the
+ * 68000 can poll the reply for SND_PING_CART or SND_PING_SYSTEM after selecting a sound ROM; a
+ * command written before that waits and is taken as soon as the driver is ready. */
 #ifndef QUARVEX_SOUND_COMMANDS_H
 #define QUARVEX_SOUND_COMMANDS_H
 
