@@ -52,6 +52,21 @@ void wrong_high_pc_block() {
     cpu_state.pc = 0xFF000506;
 }
 
+void stopped_block() {
+    good_block();
+    cpu_state.stopped = 1;
+}
+
+// Claims three instructions for the STOP at 0x120 and leaves D1 set, so the report lists the steps.
+void stop_block() {
+    if (cpu_state.pc != 0x000120) fatal_bad_entry(cpu_state.pc);
+    cpu_clock.cycles += 4;
+    cpu_clock.instructions += 3;
+    set_sr(0x2000);
+    cpu_state.d[1] = 1;
+    cpu_state.pc = 0x000124;
+}
+
 void empty_block() { block_start(); }
 
 void reading_empty_block() {
@@ -161,10 +176,24 @@ TEST_F(verify_test, pc_is_compared_and_printed_in_24_bits) {
                   disasm(0x500) + "\n    000502  " + disasm(0x502) + "\n");
 }
 
+// The replay stops where the interpreter stops, however many instructions the routine claimed.
+TEST_F(verify_test, replay_ends_at_a_stop) {
+    cpu_state.pc = 0x120;
+    testing::internal::CaptureStderr();
+    verify_block(stop_block, 0x120);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[verify] MISMATCH in block entered at $000120 (3 instructions)\n"
+              "  D1 native 00000001 interp 00000000\n"
+              "    000120  " +
+                  disasm(0x120) + "\n");
+    EXPECT_EQ(cpu_state.stopped, 0);  // the routine's result, which never stops
+}
+
 struct quiet_case {
     routine_fn routine;
     uint64_t mismatches;
     const char* bus_line;
+    uint32_t a0 = 0x100000;
 };
 
 TEST_F(verify_test, what_counts_as_a_difference) {
@@ -173,10 +202,15 @@ TEST_F(verify_test, what_counts_as_a_difference) {
         {trace_bit_block, 0, nullptr},
         {high_pc_block, 0, nullptr},
         {empty_block, 0, nullptr},
+        {stopped_block, 0, nullptr},
         {reading_empty_block, 1, "  bus: interpreter made 0 accesses, native 1\n"},
+        // The interpreter's word store at an odd address keeps it; the routine's lands on the even one.
+        {good_block, 1, "  bus: interpreter write16 $100001=5 where native did write16 $100000=5\n",
+         0x100001},
     };
     for (const quiet_case& c : cases) {
         SetUp();
+        cpu_state.a[0] = c.a0;
         testing::internal::CaptureStderr();
         verify_block(c.routine, 0x500);
         const std::string out = testing::internal::GetCapturedStderr();
