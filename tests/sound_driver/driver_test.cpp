@@ -212,6 +212,7 @@ TEST(SoundDriver, EachPartIsAudibleAloneAtItsPitchAndLength) {
         {"SSG", SND_EFFECT_BEEP, 30, 880.28, 1.0, 0, 800, 8000},
         {"ADPCM-A", SND_EFFECT_SNARE, 15, 0, 0, snare, 800, 16000},
         {"ADPCM-B", SND_EFFECT_VOICE, 64, 0, 0, bell, 800, 16000},
+        {"SSG noise and ADPCM-A", SND_EFFECT_EXPLOSION, 20, 0, 0, 0, 800, 16000},
     };
     for (const part_case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -530,18 +530,22 @@ sa_fm:
 	jp adpcmb_silence
 
 ; ---- YM2610 ----
-; d = register, e = value
+; d = register, e = value. The chip needs time after each data write: wait for its busy bit.
 ym_lo:
 	ld a,d
 	out (4),a
 	ld a,e
 	out (5),a
-	ret
+	jr ym_wait
 ym_hi:
 	ld a,d
 	out (6),a
 	ld a,e
 	out (7),a
+ym_wait:
+	in a,(4)
+	rlca
+	jr c,ym_wait
 	ret
 
 ; ---- FM: voices 0-3 are the chip's channels 1, 2 (low bank) and 1, 2 (high bank) ----
@@ -566,7 +570,7 @@ fm_out:
 	ld a,e
 	out (c),a
 	dec c
-	ret
+	jr ym_wait
 ; e into the four operator slots of register d
 fm_out4:
 	ld h,4
