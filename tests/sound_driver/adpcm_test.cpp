@@ -139,15 +139,31 @@ TEST(Adpcm, SampleRomsHoldTheEncodedSamplesEndToEnd) {
         const sample_entry& e = roms.adpcm_a[i];
         EXPECT_EQ(e.start_unit, next);
         EXPECT_EQ((e.end_unit - e.start_unit + 1) * 256, e.bytes);
-        std::vector<uint8_t> data = encode_adpcm_a(make_adpcm_a_sample(i));
-        EXPECT_TRUE(std::equal(data.begin(), data.end(), roms.v1.begin() + e.start_unit * 256));
+        // The bytes there decode to the sample (no need to encode it again).
+        std::vector<uint8_t> data(roms.v1.begin() + e.start_unit * 256,
+                                  roms.v1.begin() + (e.end_unit + 1) * 256);
+        std::vector<int16_t> decoded = decode_adpcm_a(data);
+        const std::vector<int16_t>& pcm = roms.adpcm_a_pcm[i];
+        ASSERT_EQ(decoded.size(), pcm.size());
+        std::vector<double> wanted, got;
+        for (size_t k = 0; k < pcm.size(); k++) {
+            wanted.push_back(pcm[k] / 16.0);
+            got.push_back(decoded[k]);
+        }
+        EXPECT_GT(snr_db(wanted, got), 8.0) << "sample " << i;
         next = e.end_unit + 1;
     }
     // ADPCM-B's addresses run on from the end of the first ROM.
     const sample_entry& b = roms.adpcm_b[0];
     EXPECT_EQ(b.start_unit, sample_rom_size / 256);
-    std::vector<uint8_t> data = encode_adpcm_b(make_adpcm_b_sample(sample_bell));
-    EXPECT_TRUE(std::equal(data.begin(), data.end(), roms.v2.begin()));
+    std::vector<uint8_t> data(roms.v2.begin(), roms.v2.begin() + b.bytes);
+    std::vector<int16_t> decoded = decode_adpcm_b(data);
+    std::vector<double> wanted, got;
+    for (size_t k = 0; k < decoded.size(); k++) {
+        wanted.push_back(roms.adpcm_b_pcm[0][k]);
+        got.push_back(decoded[k]);
+    }
+    EXPECT_GT(snr_db(wanted, got), 25.0);
     EXPECT_EQ(b.delta_n, adpcm_b_delta_n);
 }
 

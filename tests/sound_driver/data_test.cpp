@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "tools/sound_driver/samples.h"
 #include "tools/sound_driver/sound_data.h"
 
 namespace {
@@ -64,7 +65,10 @@ walk_result walk_track(const std::vector<uint8_t>& banks, uint32_t image_offset,
 }
 
 TEST(SoundData, SongsAndEffectsWalkCleanlyAndLoopToThemselves) {
-    sample_roms samples = make_sample_roms();
+    // Only the sample table's entries reach the music data; no need to encode the samples here.
+    sample_roms samples;
+    samples.adpcm_a.assign(adpcm_a_sample_count, sample_entry{0, 0, 256, 0});
+    samples.adpcm_b.assign(adpcm_b_sample_count, sample_entry{256, 256, 256, 0x5555});
     for (bool system : {false, true}) {
         SCOPED_TRACE(system ? "system" : "cartridge");
         driver_data d;
