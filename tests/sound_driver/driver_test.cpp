@@ -166,6 +166,31 @@ TEST(SoundDriver, RepliesToPingStatusAndBadCommands) {
     }
 }
 
+uint16_t driver_ticks() { return uint16_t(sound_board.sound_ram[0x12] | sound_board.sound_ram[0x13] << 8); }
+
+TEST(SoundDriver, QueueHoldsFifteenCommandsBetweenTicks) {
+    boot(0);
+    run_frames(2);
+    // Just after a tick has done its work, so that none comes while the commands arrive.
+    uint16_t t = driver_ticks();
+    while (driver_ticks() == t) {
+        cpu_clock.cycles += 300;
+        sound_catch_up();
+    }
+    cpu_clock.cycles += 3 * 10000;
+    for (int i = 0; i < 15; i++) EXPECT_EQ(command(SND_CMD_STOP), SND_CMD_STOP) << i;
+    EXPECT_EQ(command(SND_CMD_STATUS), SND_STATUS | SND_STATUS_WAITING);
+    EXPECT_EQ(command(SND_CMD_STOP), SND_REPLY_BUSY);
+    // Pings and status are answered in the NMI itself and need no room.
+    EXPECT_EQ(command(SND_CMD_PING), SND_PING_CART);
+    EXPECT_EQ(driver_ticks(), t + 1);
+    // Four commands a tick.
+    run_frames(5);
+    EXPECT_EQ(driver_ticks(), t + 6);
+    EXPECT_EQ(command(SND_CMD_STATUS), SND_STATUS);
+    EXPECT_EQ(command(SND_CMD_STOP), SND_CMD_STOP);
+}
+
 TEST(SoundDriver, CartridgeDriverIsSilentUntilCommandedAndAfterStop) {
     boot(0);
     run_frames(20);
@@ -182,6 +207,10 @@ TEST(SoundDriver, CartridgeDriverIsSilentUntilCommandedAndAfterStop) {
     run_frames(40);
     EXPECT_GT(rms(start, audio.size()), 1000.0);
     EXPECT_EQ(command(SND_CMD_STATUS), SND_STATUS | SND_STATUS_SONG);
+    // An effect plays beside the song on channels of its own.
+    EXPECT_EQ(command(SND_CMD_EFFECT + SND_EFFECT_CHIME), SND_CMD_EFFECT + SND_EFFECT_CHIME);
+    run_frames(2);
+    EXPECT_EQ(command(SND_CMD_STATUS), SND_STATUS | SND_STATUS_SONG | SND_STATUS_EFFECT);
 
     EXPECT_EQ(command(SND_CMD_STOP), SND_CMD_STOP);
     run_frames(2);  // the next tick, and the fastest release
@@ -270,9 +299,8 @@ TEST(SoundDriver, TitleTempoFollowsTimerB) {
     std::printf("[ tempo    ] %.3f beats per second, %.3f expected\n", per_second,
                 4000000.0 / ((256 - 0xC0) * 1152.0) / title_beat_ticks);
     EXPECT_EQ(sound_board.bank_base[3], (first_song_bank + SND_SONG_TITLE) * 0x4000u);
-    // The driver's tick count, in RAM at 0xF812, follows timer B exactly.
-    uint16_t ticks = uint16_t(sound_board.sound_ram[0x12] | sound_board.sound_ram[0x13] << 8);
-    EXPECT_GE(ticks, title_count_in_beats * title_beat_ticks);
+    // The driver's tick count (RAM 0xF812) has passed the count-in.
+    EXPECT_GE(driver_ticks(), title_count_in_beats * title_beat_ticks);
 }
 
 TEST(SoundDriver, SystemDriverPlaysItsJingleThenStops) {

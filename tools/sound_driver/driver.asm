@@ -171,7 +171,10 @@ tick:
 	ei
 	reti
 
+; At most four commands a tick, so that a burst of them cannot make the tick miss the next one.
 run_commands:
+	ld b,4
+rc_loop:
 	ld a,(q_tail)
 	ld hl,q_head
 	cp (hl)
@@ -183,8 +186,11 @@ run_commands:
 	and 15
 	ld (q_tail),a
 	ld a,c
+	push bc
 	call do_command
-	jr run_commands
+	pop bc
+	djnz rc_loop
+	ret
 
 do_command:
 	cp SND_CMD_STOP

@@ -3,10 +3,13 @@
  *
  * The 68000 writes a command byte to the sound register (0x320000); the Z80 takes it in its NMI
  * within a few hundred Z80 cycles (about a thousand 68000 cycles) and answers at once by writing the
- * reply latch, which the 68000 reads back at the same address. A command written before the previous one has been taken may
- * replace it, so the 68000 either sends at most one command per video frame or waits for the reply.
- * The same command twice in a row gives the same reply: send SND_CMD_NOP (reply 0x00) in between
- * when the second one must be told apart.
+ * reply latch, which the 68000 reads back at the same address. A command written before the previous one has
+ * been taken may replace it, so the 68000 either sends at most one command per video frame or waits for the
+ * reply. The same command twice in a row gives the same reply: send SND_CMD_NOP (reply 0x00) in between when
+ * the second one must be told apart.
+ *
+ * Commands run at the driver's ticks (timer B, about 60 a second), at most four a tick, in the order
+ * they came.
  *
  * Once a driver is ready after its reset (a few thousand Z80 cycles) it writes its ping reply, so the
  * 68000 can poll the reply for SND_PING_CART or SND_PING_SYSTEM after selecting a sound ROM; a
