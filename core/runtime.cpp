@@ -47,7 +47,7 @@ int64_t decimal(const char* text) { return std::strtoll(text, nullptr, 10); }
 
 }  // namespace
 
-void run_frame(int64_t j, const runtime_options& options) {
+int run_frame(int64_t j, const runtime_options& options) {
     merge_input_script(j, &frame_input);
     set_inputs(frame_input);
     const int64_t t = frame_base;
@@ -64,14 +64,18 @@ void run_frame(int64_t j, const runtime_options& options) {
     sound_catch_up();
     const int n = sound_frame_audio(audio_batch, audio_batch_frames);
     host_audio(audio_batch, n);
+    int failed = 0;
     for (int i = 0; i < options.screenshot_count; i++) {
         const screenshot_entry& shot = options.screenshots[i];
         if (shot.frame != j) continue;
-        if (write_png(shot.path, frame_buffer, screen_width, screen_height) != 0)
+        if (write_png(shot.path, frame_buffer, screen_width, screen_height) != 0) {
             std::fprintf(stderr, "error: cannot write %s\n", shot.path);
-        else
+            failed++;
+        } else {
             std::fprintf(stderr, "[quarvex] frame %lld -> %s\n", static_cast<long long>(j), shot.path);
+        }
     }
+    return failed;
 }
 
 void print_usage(const char* program) { std::fprintf(stderr, usage_text, program); }
@@ -140,8 +144,9 @@ int runtime_main(int argc, char** argv, const game_descriptor& game, const entry
     if (load_rom_set(options.rom_path, options.bios_path, options.bios_file, game, &roms) != 0) return 1;
     bus_init(bus_config{roms.prom, game.prom_size, roms.system_rom, 1});
     board_io_reset(1);
-    prepare_graphics(roms.crom, game.crom_size, roms.srom, roms.srom_size, roms.system_fix, roms.shrink,
-                     game.fix_bank_type, roms.system_fix_size, roms.shrink_size);
+    if (prepare_graphics(roms.crom, game.crom_size, roms.srom, roms.srom_size, roms.system_fix, roms.shrink,
+                         game.fix_bank_type, roms.system_fix_size, roms.shrink_size) != 0)
+        return 1;
     std::free(roms.crom);
     roms.crom = nullptr;
     sound_init(roms.mrom, roms.mrom_size, roms.system_sound, roms.vrom, roms.vrom_size, roms.vrom_count,
@@ -164,11 +169,14 @@ int runtime_main(int argc, char** argv, const game_descriptor& game, const entry
     frame_base = 0;
     machine_reset();
 
+    // A screenshot that cannot be written lets the run go on, but the run has not done what it was
+    // asked: it ends with status 1.
+    int failed_screenshots = 0;
     if (options.frame_limit != 0) {
         frame_input = {};
         if (host_present(nullptr, &frame_input)) {
             for (int64_t j = 0;; j++) {
-                run_frame(j, options);
+                failed_screenshots += run_frame(j, options);
                 if (options.frame_limit == j + 1) break;
                 frame_input = {};
                 if (!host_present(frame_buffer, &frame_input)) break;
@@ -184,5 +192,5 @@ int runtime_main(int argc, char** argv, const game_descriptor& game, const entry
     free_graphics();
     sound_shutdown();
     // A recording or WAV file that came out incomplete has printed its line; the run did not succeed.
-    return host_result == 0 ? 0 : 1;
+    return host_result == 0 && failed_screenshots == 0 ? 0 : 1;
 }

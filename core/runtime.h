@@ -46,8 +46,8 @@ extern input_state frame_input;
 int parse_options(int argc, char** argv, runtime_options* options);
 void print_usage(const char* program);
 // One frame j of the frame loop: its scripted input, its 264 lines with the vertical blank, its audio
-// handed to the host and its screenshots.
-void run_frame(int64_t j, const runtime_options& options);
+// handed to the host and its screenshots. Returns the number of screenshots that could not be written.
+int run_frame(int64_t j, const runtime_options& options);
 
 int runtime_main(int argc, char** argv, const game_descriptor& game, const entry_record* table,
                  uint64_t count);

@@ -164,7 +164,8 @@ TEST(binary_test, headless_hundred_frames_on_a_zero_rom_set) {
     std::ofstream(script) << "10 coin\n20-30 start+a\n";
     const run_result r = run("--headless --frames 100 --rom-path '" + d + "' --dump-misses '" + misses +
                              "' --screenshot '2:" + shot + "' --screenshot 3: --input '" + script + "'");
-    EXPECT_EQ(r.status, 0) << r.err;
+    // The run goes on past the screenshot that cannot be written, and then reports it in its status.
+    EXPECT_EQ(r.status, 1) << r.err;
     const std::string expected = std::string(start_line) + "[quarvex] frame 2 -> " + shot +
                                  "\nerror: cannot write \n" + stats_line + "[exec] 0 new entry points; " +
                                  misses + " now lists 0\n";
