@@ -16,8 +16,8 @@
 
 namespace {
 
-// The checks end near frame INPUT_FIRST_FRAME; the rest is margin.
-constexpr int frames = 80;
+// The checks end near frame 72; the rest is margin.
+constexpr int frames = 110;
 
 using block = std::vector<uint8_t>;
 
@@ -129,9 +129,9 @@ TEST(DemoCartridge, InterpreterOnlyGivesTheSameBlock) {
 }
 
 // Without the script nobody presses the buttons: io_inputs gives up after about 90 frames of waiting
-// and names itself as the first failure, while every other check still passes.
+// (near frame 165) and names itself as the first failure, while every other check still passes.
 TEST(DemoCartridge, WithoutTheScriptTheInputCheckFails) {
-    block b = run_in_process({}, 140, false);
+    block b = run_in_process({}, 200, false);
     ASSERT_FALSE(b.empty());
     ASSERT_EQ(long_at(b, RESULT_MAGIC), RESULT_MAGIC_VALUE);
     EXPECT_EQ(at(b, RESULT_FINAL), RESULT_FAIL);

@@ -3,35 +3,7 @@
    per-frame hook on every vertical blank. */
 #include "result_block.h"
 
-typedef unsigned char u8;
-typedef unsigned short u16;
-typedef unsigned long u32;
-
-enum {
-    p1_port = 0x300000,
-    dip_port = 0x300001,
-    watchdog_port = 0x300001,
-    test_port = 0x300081,
-    sound_port = 0x320000,
-    status_a_port = 0x320001,
-    p2_port = 0x340000,
-    status_b_port = 0x380000,
-    calendar_port = 0x380051,
-    latch_system_vectors = 0x3A0003,
-    latch_cart_vectors = 0x3A0013,
-    latch_system_fix = 0x3A000B,
-    latch_cart_fix = 0x3A001B,
-    latch_lock_backup = 0x3A000D,
-    latch_unlock_backup = 0x3A001D,
-    video_address = 0x3C0000,
-    video_data = 0x3C0002,
-    video_modulo = 0x3C0004,
-    palette = 0x400000,
-    bank_switch = 0x2FFFF0,
-    bank_window = 0x200000,
-    backup_ram = 0xD00000,
-    fix_map = 0x7000,
-};
+#include "cart_io.h"
 
 /* The watchdog's bookkeeping in backup RAM, which the resets keep. */
 enum {
@@ -45,27 +17,6 @@ enum {
     phase_no_reset = 0x81,  /* the unkicked wait ended without a reset */
 };
 
-/* The addresses pass through an empty asm so that the compiler treats low addresses as memory. */
-static inline volatile u8* at8(u32 a) {
-    __asm__("" : "+r"(a));
-    return (volatile u8*)a;
-}
-static inline volatile u16* at16(u32 a) {
-    __asm__("" : "+r"(a));
-    return (volatile u16*)a;
-}
-static inline volatile u32* at32(u32 a) {
-    __asm__("" : "+r"(a));
-    return (volatile u32*)a;
-}
-static inline u8 rd8(u32 a) { return *at8(a); }
-static inline u16 rd16(u32 a) { return *at16(a); }
-static inline u32 rd32(u32 a) { return *at32(a); }
-static inline void wr8(u32 a, u8 v) { *at8(a) = v; }
-static inline void wr16(u32 a, u16 v) { *at16(a) = v; }
-static inline void wr32(u32 a, u32 v) { *at32(a) = v; }
-static inline void kick(void) { wr8(watchdog_port, 0); }
-
 /* From cart_start.s and cpu_cases.s. */
 struct cpu_case {
     void (*fn)(void);
@@ -76,13 +27,10 @@ extern const struct cpu_case cpu_cases[];
 extern u32 cpu_case_call(void (*fn)(void), u16* ccr);
 extern u32 exceptions_check(void);
 extern u32 asm_got, asm_want;
-extern void set_sr(u16 sr);
-extern u16 get_sr(void);
 extern u32 take_illegal(void);
 extern void user_mode_wait(u16 sr, u32 loops);
 extern void cart_irq1_direct(void);
 extern volatile u16 exc_count;
-extern volatile u32 vblank_count;
 extern volatile u16 reset_irq_count, reset_irq_sr, reset_irq_stacked_sr;
 
 static u32 fail_got, fail_want;
@@ -96,21 +44,21 @@ static int miss(int step, u32 got, u32 want) {
 }
 
 /* Ends the check with its step number when got differs from want; the step is evaluated every time. */
-#define EXPECT(step, got, want)                      \
-    do {                                             \
-        int s_ = (step);                             \
-        u32 g_ = (got), w_ = (want);                 \
-        if (g_ != w_) return miss(s_, g_, w_);       \
+#define EXPECT(step, got, want)                \
+    do {                                       \
+        int s_ = (step);                       \
+        u32 g_ = (got), w_ = (want);           \
+        if (g_ != w_) return miss(s_, g_, w_); \
     } while (0)
 
-static void print_at(int column, int row, const char* text, int pal) {
+void print_at(int column, int row, const char* text, int pal) {
     wr16(video_modulo, 32);
     wr16(video_address, (u16)(fix_map + 32 * column + row));
     while (*text) wr16(video_data, (u16)(pal << 12 | (u8)*text++));
     wr16(video_modulo, 1);
 }
 
-static void hex_at(int column, int row, u32 value, int digits, int pal) {
+void hex_at(int column, int row, u32 value, int digits, int pal) {
     char text[9];
     int i;
     for (i = digits - 1; i >= 0; i--) {
@@ -418,6 +366,216 @@ static int sound_reply(void) {
     return 0;
 }
 
+/* Mode register bits 4-7: the timer's control. */
+enum {
+    timer_irq_on = 0x10,
+    timer_at_reload = 0x20, /* the reload-low write restarts the timer */
+    timer_at_vblank = 0x40, /* the vertical blank restarts it */
+    timer_repeat = 0x80,
+    anim_stopped = 0x08,
+    line_cycles = 768,
+};
+
+u16 mode_shadow;
+
+void set_mode(u16 mode) {
+    mode_shadow = mode;
+    wr16(video_mode, mode);
+}
+
+void set_reload(u32 reload) {
+    wr16(video_reload_high, (u16)(reload >> 16));
+    wr16(video_reload_low, (u16)reload);
+}
+
+/* The raster line (0-263) a line-counter word shows: 256-511 are lines 0-255, 248-255 lines 256-263. */
+int raster_of(u16 counter) {
+    int v = counter >> 7;
+    return v >= 256 ? v - 256 : v + 8;
+}
+
+int raster_now(void) { return raster_of(rd16(video_line)); }
+
+/* The reload that makes the timer, restarted by the vertical blank (574 cycles into line 240), expire
+   `offset` cycles into raster line `line` of the next frame. */
+u32 reload_after_vblank(int line, int offset) {
+    return ((264 - 240) * line_cycles - 574 + (u32)line * line_cycles + offset) / 2 - 1;
+}
+
+/* Waits, kicking, until the counter shows `line` and then until it has left it; 0 when it came. */
+static int pass_line(int line) {
+    u32 loops = 0;
+    while (raster_now() != line) {
+        kick();
+        if (++loops > 100000) return 1;
+    }
+    while (raster_now() == line) kick();
+    return 0;
+}
+
+/* Waits, kicking, for n vertical-blank interrupts; 0 when they came. */
+static int wait_vblanks(u32 n) {
+    u32 start = vblank_count, loops = 0;
+    while (vblank_count - start < n) {
+        kick();
+        if (++loops > 100000) return 1;
+    }
+    return 0;
+}
+
+/* One request per frame, on line 240; held while masked and then taken once; the cartridge's own
+   vector acknowledges it too. */
+static int vblank_irq(void) {
+    u32 start;
+    int i;
+    set_sr(0x2000);
+    EXPECT(1, wait_vblanks(1), 0);
+    EXPECT(2, pass_line(100), 0);
+    start = vblank_count;
+    for (i = 0; i < 4; i++) pass_line(100);
+    EXPECT(3, vblank_count - start, 4);
+    EXPECT(4, raster_of(vblank_line), 240);
+    EXPECT(5, vblank_line & 0x78, 0);
+    set_sr(0x2100);
+    pass_line(100);
+    start = vblank_count;
+    for (i = 0; i < 3; i++) pass_line(100);
+    EXPECT(6, vblank_count - start, 0);
+    set_sr(0x2000);
+    for (i = 0; i < 20; i++) kick();
+    EXPECT(7, vblank_count - start, 1);
+    wr8(latch_cart_vectors, 0);
+    pass_line(100);
+    start = vblank_count;
+    pass_line(100);
+    pass_line(100);
+    wr8(latch_system_vectors, 0);
+    EXPECT(8, vblank_count - start, 2);
+    set_sr(0x2700);
+    return 0;
+}
+
+static u16 timer_log[40];
+static volatile u16 timer_logged;
+
+static void log_timer(void) {
+    if (timer_logged < sizeof timer_log / sizeof timer_log[0]) timer_log[timer_logged++] = timer_line;
+}
+
+static int lines_between(u16 from, u16 to) { return (raster_of(to) - raster_of(from) + 264) % 264; }
+
+/* The timer at a chosen line after each vertical blank, silent without its interrupt bit, restarted by
+   the reload write, repeating with its period, stopped by a reload of all ones. */
+static int timer_irq(void) {
+    u32 start;
+    int i, r0, d;
+    timer_hook = log_timer;
+    set_mode(0);
+    set_reload(reload_after_vblank(100, 200));
+    set_mode(timer_irq_on | timer_at_vblank);
+    set_sr(0x2000);
+    EXPECT(1, wait_vblanks(1), 0);
+    start = timer_count;
+    timer_logged = 0;
+    EXPECT(2, wait_vblanks(3), 0);
+    EXPECT(3, timer_count - start, 3);
+    for (i = 0; i < 3; i++) EXPECT(4 + i, raster_of(timer_log[i]), 100);
+
+    set_mode(timer_at_vblank);
+    wait_vblanks(1);
+    start = timer_count;
+    wait_vblanks(2);
+    EXPECT(7, timer_count - start, 0);
+
+    set_mode(timer_irq_on | timer_at_reload);
+    pass_line(20);
+    start = timer_count;
+    timer_logged = 0;
+    r0 = raster_now();
+    set_reload(4 * line_cycles / 2 - 1);
+    wait_vblanks(2);
+    EXPECT(8, timer_count - start, 1);
+    d = (raster_of(timer_log[0]) - r0 + 264) % 264;
+    if (d < 4 || d > 5) return miss(9, (u32)d, 4);
+
+    set_mode(timer_irq_on | timer_at_reload | timer_repeat);
+    pass_line(20);
+    set_reload(8 * line_cycles / 2 - 1);
+    wait_vblanks(1);
+    start = timer_count;
+    timer_logged = 0;
+    wait_vblanks(2);
+    EXPECT(10, timer_count - start, 66);
+    for (i = 1; i < 33; i++) EXPECT(11, lines_between(timer_log[i - 1], timer_log[i]), 8);
+
+    set_reload(0xFFFFFFFF);
+    wait_vblanks(1);
+    start = timer_count;
+    wait_vblanks(2);
+    EXPECT(12, timer_count - start, 0);
+    set_sr(0x2700);
+    set_mode(0);
+    timer_hook = 0;
+    return 0;
+}
+
+static u8 seen_lines[64];
+
+/* Through one frame the counter shows 256-511 and then 248-255, a line at a time, bits 3-6 clear; its
+   low bits follow the auto-animation counter at the speed the mode register sets, or stand still. */
+static int line_counter(void) {
+    u32 n0;
+    u16 last;
+    int i, odd_bits = 0, bad_steps = 0, below = 0, above = 0, a;
+    for (i = 0; i < 64; i++) seen_lines[i] = 0;
+    set_mode(0);
+    set_sr(0x2000);
+    EXPECT(1, wait_vblanks(1), 0);
+    n0 = vblank_count;
+    last = rd16(video_line) >> 7;
+    while (vblank_count == n0) {
+        u16 w = rd16(video_line);
+        u16 v = w >> 7;
+        kick();
+        if (w & 0x78) odd_bits++;
+        seen_lines[v >> 3] |= (u8)(1 << (v & 7));
+        if (v != last) {
+            if (!(v == last + 1 || (last == 511 && v == 248) || (last == 255 && v == 256))) bad_steps++;
+            last = v;
+        }
+    }
+    for (i = 0; i < 512; i++) {
+        if (!(seen_lines[i >> 3] & (1 << (i & 7)))) continue;
+        if (i < 248)
+            below++;
+        else
+            above++;
+    }
+    EXPECT(2, odd_bits, 0);
+    EXPECT(3, below, 0);
+    EXPECT(4, above, 264);
+    EXPECT(5, bad_steps, 0);
+
+    wait_vblanks(1);
+    a = rd16(video_line) & 7;
+    EXPECT(6, vblank_line & 7, a);
+    wait_vblanks(1);
+    EXPECT(7, (rd16(video_line) - a) & 7, 1);
+    wait_vblanks(5);
+    EXPECT(8, (rd16(video_line) - a) & 7, 6);
+    set_mode(0x0300);
+    a = rd16(video_line) & 7;
+    wait_vblanks(8);
+    EXPECT(9, (rd16(video_line) - a) & 7, 2);
+    set_mode(0x0300 | anim_stopped);
+    a = rd16(video_line) & 7;
+    wait_vblanks(4);
+    EXPECT(10, (rd16(video_line) - a) & 7, 0);
+    set_mode(0);
+    set_sr(0x2700);
+    return 0;
+}
+
 struct check {
     int id;
     int (*run)(void);
@@ -426,16 +584,17 @@ struct check {
 /* In running order: the reset request first, while it is still pending; the inputs last, since the
    script presses them late. */
 static const struct check checks[] = {
-    {check_reset_irq, reset_irq},       {check_cpu_arith, cpu_arith},
-    {check_cpu_logic, cpu_logic},       {check_cpu_shift, cpu_shift},
-    {check_cpu_muldiv, cpu_muldiv},     {check_cpu_bcd, cpu_bcd},
-    {check_cpu_move, cpu_move},         {check_cpu_branch, cpu_branch},
-    {check_exceptions, exceptions},     {check_map_mirrors, map_mirrors},
-    {check_map_bank, map_bank},         {check_map_vectors, map_vectors},
-    {check_map_backup, map_backup},     {check_io_status, io_status},
-    {check_io_calendar, io_calendar},   {check_watchdog_reset, watchdog_reset},
-    {check_watchdog_kick, watchdog_kick}, {check_sound_reply, sound_reply},
-    {check_io_inputs, io_inputs},
+    {check_reset_irq, reset_irq},         {check_cpu_arith, cpu_arith},
+    {check_cpu_logic, cpu_logic},         {check_cpu_shift, cpu_shift},
+    {check_cpu_muldiv, cpu_muldiv},       {check_cpu_bcd, cpu_bcd},
+    {check_cpu_move, cpu_move},           {check_cpu_branch, cpu_branch},
+    {check_exceptions, exceptions},       {check_map_mirrors, map_mirrors},
+    {check_map_bank, map_bank},           {check_map_vectors, map_vectors},
+    {check_map_backup, map_backup},       {check_io_status, io_status},
+    {check_io_calendar, io_calendar},     {check_watchdog_reset, watchdog_reset},
+    {check_watchdog_kick, watchdog_kick}, {check_vblank_irq, vblank_irq},
+    {check_timer_irq, timer_irq},         {check_line_counter, line_counter},
+    {check_sound_reply, sound_reply},     {check_io_inputs, io_inputs},
 };
 
 /* The first boot waits, unkicked, for the watchdog; the second finds the reset counted and checks. */
@@ -461,32 +620,28 @@ static void boot(void) {
     }
 }
 
-static void frame_hook(void) {
-    u32 frames = rd32(RESULT_FRAMES) + 1;
-    wr32(RESULT_FRAMES, frames);
-    hex_at(34, 28, frames, 4, 0);
-}
-
-static void show_results(void) {
+/* Also redrawn when the scenes come back to it. */
+void show_results(void) {
     int i;
-    print_at(2, 5, "DEMO CARTRIDGE SELF-CHECK ", 0);
+    print_at(2, 3, "QUARVEX SYSTEM ROM", 0);
+    print_at(2, 4, "DEMO CARTRIDGE SELF-CHECK", 0);
     for (i = 0; i < check_count; i++) {
         u8 status = rd8(RESULT_STATUS + i);
-        print_at(2, 7 + i, check_names[i], 0);
+        print_at(3, 5 + i, check_names[i], 0);
         if (status == CHECK_PASS) {
-            print_at(20, 7 + i, "OK", 2);
+            print_at(20, 5 + i, "OK", 2);
         } else {
-            print_at(20, 7 + i, "FAIL", 1);
-            hex_at(25, 7 + i, status & 0x7F, 2, 1);
+            print_at(20, 5 + i, "FAIL", 1);
+            hex_at(25, 5 + i, status & 0x7F, 2, 1);
         }
     }
     if (rd8(RESULT_FINAL) == RESULT_PASS) {
-        print_at(2, 26, "ALL CHECKS PASSED", 2);
+        print_at(3, 27, "ALL CHECKS PASSED", 2);
     } else {
-        print_at(2, 26, "FAILED:", 1);
-        print_at(10, 26, check_names[rd8(RESULT_FAILED)], 1);
-        hex_at(2, 27, fail_got, 8, 1);
-        hex_at(11, 27, fail_want, 8, 1);
+        print_at(3, 27, "FAILED:", 1);
+        print_at(11, 27, check_names[rd8(RESULT_FAILED)], 1);
+        hex_at(3, 28, rd32(RESULT_FAIL_GOT), 8, 1);
+        hex_at(12, 28, rd32(RESULT_FAIL_WANT), 8, 1);
     }
 }
 
@@ -501,6 +656,7 @@ void cart_main(void) {
     wr8(RESULT_CHECK_COUNT, check_count);
     wr8(RESULT_BOOTS, boots);
     wr8(RESULT_FAILED, 0xFF);
+    wr8(RESULT_SCENE, 0xFF);
     for (i = 0; i < sizeof checks / sizeof checks[0]; i++) {
         int step;
         kick();
@@ -513,15 +669,18 @@ void cart_main(void) {
         }
     }
     wr8(RESULT_FINAL, rd8(RESULT_FAILED) == 0xFF ? RESULT_PASS : RESULT_FAIL);
-    show_results();
 
+    /* Frames missed while a scene was being set up are counted, not lost. */
     set_sr(0x2000);
     seen = vblank_count;
+    scenes_frame(0);
     for (;;) {
         kick();
         if (vblank_count != seen) {
-            seen = vblank_count;
-            frame_hook();
+            u32 n = vblank_count - seen;
+            seen += n;
+            wr32(RESULT_FRAMES, rd32(RESULT_FRAMES) + n);
+            scenes_frame(n);
         }
     }
 }

@@ -1,5 +1,6 @@
 | The demo cartridge's vectors, header, start-up, exception and interrupt handlers.
 
+        .equ    video_line, 0x3C0006
         .equ    video_ack, 0x3C000C
         .equ    cart_stack, 0x10F000
 
@@ -88,17 +89,32 @@ exc_common:
         addq.l  #4, sp
         rte
 
-| Entered straight from the cartridge vectors, these acknowledge the request themselves.
+| Entered straight from the cartridge vectors, these acknowledge the request themselves. Levels 1 and 2
+| note the line counter first, so that it shows the line the request came on, then count it and call
+| their hook (a C function, or 0 for none).
 cart_irq1_direct:
         move.w  #4, video_ack
 cart_irq1:
+        move.w  video_line, vblank_line
         addq.l  #1, vblank_count
-        rte
+        move.l  a0, -(sp)
+        movea.l vblank_hook, a0
+        bra.s   call_hook
 
 cart_irq2_direct:
         move.w  #2, video_ack
 cart_irq2:
+        move.w  video_line, timer_line
         addq.l  #1, timer_count
+        move.l  a0, -(sp)
+        movea.l timer_hook, a0
+call_hook:
+        cmpa.w  #0, a0
+        beq.s   1f
+        movem.l d0-d1/a1, -(sp)
+        jsr     (a0)
+        movem.l (sp)+, d0-d1/a1
+1:      movea.l (sp)+, a0
         rte
 
 cart_irq3_direct:
@@ -151,6 +167,7 @@ take_illegal:
         .even
         .global exc_count, exc_vector, exc_sr, exc_pc, exc_adjust, exc_sr_or
         .global vblank_count, timer_count, reset_irq_count, reset_irq_sr, reset_irq_stacked_sr
+        .global vblank_line, timer_line, vblank_hook, timer_hook
 exc_count:      .space  2
 exc_vector:     .space  2
 exc_sr:         .space  2
@@ -162,5 +179,9 @@ timer_count:    .space  4
 reset_irq_count: .space 2
 reset_irq_sr:   .space  2
 reset_irq_stacked_sr: .space 2
+vblank_line:    .space  2
+timer_line:     .space  2
+vblank_hook:    .space  4
+timer_hook:     .space  4
 
         .section .note.GNU-stack, "", @progbits

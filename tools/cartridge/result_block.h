@@ -5,17 +5,18 @@
 
 /* 68000 addresses; the block starts the work RAM (offset 0 of the 64 KB). */
 #define RESULT_BLOCK 0x100000
-#define RESULT_MAGIC 0x100000        /* long "QVR1" once the check run has begun */
-#define RESULT_CHECK_COUNT 0x100004  /* byte: the number of checks */
-#define RESULT_BOOTS 0x100005        /* byte: boots since power-on (2: the deliberate watchdog reset) */
-#define RESULT_FINAL 0x100006        /* byte: 0 while running, then RESULT_PASS or RESULT_FAIL */
-#define RESULT_FAILED 0x100007       /* byte: index of the first failed check, 0xFF when none */
-#define RESULT_STATUS 0x100008       /* one byte per check_id, room for 56 */
-#define RESULT_FAIL_GOT 0x100040     /* long: the value the first failed step saw */
-#define RESULT_FAIL_WANT 0x100044    /* long: the value it expected */
-#define RESULT_CALENDAR 0x100048     /* 6 bytes: the calendar's 48-bit time word, bits 0-7 first */
-#define RESULT_FRAMES 0x100050       /* long: vertical blanks counted since the checks ended */
-#define RESULT_BLOCK_BYTES 0x54
+#define RESULT_MAGIC 0x100000       /* long "QVR1" once the check run has begun */
+#define RESULT_CHECK_COUNT 0x100004 /* byte: the number of checks */
+#define RESULT_BOOTS 0x100005       /* byte: boots since power-on (2: the deliberate watchdog reset) */
+#define RESULT_FINAL 0x100006       /* byte: 0 while running, then RESULT_PASS or RESULT_FAIL */
+#define RESULT_FAILED 0x100007      /* byte: index of the first failed check, 0xFF when none */
+#define RESULT_STATUS 0x100008      /* one byte per check_id, room for 56 */
+#define RESULT_FAIL_GOT 0x100040    /* long: the value the first failed step saw */
+#define RESULT_FAIL_WANT 0x100044   /* long: the value it expected */
+#define RESULT_CALENDAR 0x100048    /* 6 bytes: the calendar's 48-bit time word, bits 0-7 first */
+#define RESULT_FRAMES 0x100050      /* long: vertical blanks counted since the checks ended */
+#define RESULT_SCENE 0x100054       /* byte: the scene shown (scenes.h), 0xFF before the first */
+#define RESULT_BLOCK_BYTES 0x58
 
 #define RESULT_MAGIC_VALUE 0x51565231
 #define RESULT_PASS 0x50 /* 'P' */
@@ -45,14 +46,17 @@ enum check_id {
     check_watchdog_kick,
     check_io_inputs,
     check_sound_reply,
+    check_vblank_irq,
+    check_timer_irq,
+    check_line_counter,
     check_count
 };
 
 static const char* const check_names[check_count] = {
-    "cpu_arith",   "cpu_logic",     "cpu_shift",      "cpu_muldiv",     "cpu_bcd",        "cpu_move",
-    "cpu_branch",  "exceptions",    "reset_irq",      "map_mirrors",    "map_bank",       "map_vectors",
-    "map_backup",  "io_status",     "io_calendar",    "watchdog_reset", "watchdog_kick",  "io_inputs",
-    "sound_reply",
+    "cpu_arith",   "cpu_logic",  "cpu_shift",   "cpu_muldiv",     "cpu_bcd",       "cpu_move",
+    "cpu_branch",  "exceptions", "reset_irq",   "map_mirrors",    "map_bank",      "map_vectors",
+    "map_backup",  "io_status",  "io_calendar", "watchdog_reset", "watchdog_kick", "io_inputs",
+    "sound_reply", "vblank_irq", "timer_irq",   "line_counter",
 };
 
 /* What the scripted input (tests/cartridge/inputs.txt) holds from frame INPUT_FIRST_FRAME on:

@@ -2,11 +2,13 @@
 // Usage: cartridge_rom_tool OUT_DIR CART_PROGRAM SYSTEM_PROGRAM SYSTEM_SOUND CART_SOUND
 // The two 68000 programs come in 68000 byte order and are padded and stored low byte first, as the
 // P-ROM and system ROM files of the real boards are.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+#include "scenes.h"
 
 namespace {
 
@@ -157,15 +159,43 @@ void put_sprite_pixel(bytes& image, size_t tile, int x, int y, int value) {
     if (value & 8) b[3] |= bit;
 }
 
-// Pixel of sprite tile t: 1-15 solid, 16 a checkerboard, 17 a frame, 18 a diagonal ramp, characters
-// doubled at their codes, and from 0x100 on stripes whose colour is the tile number's low bits.
+// The turning bar of animation frame k: on the line through the middle at k x 22.5 degrees, 1 near it,
+// 2 on a ring around it.
+int spin_pixel(int k, int x, int y) {
+    double dx = x - 7.5, dy = y - 7.5, angle = k * 3.14159265358979 / 8;
+    double along = dx * std::cos(angle) + dy * std::sin(angle);
+    double across = -dx * std::sin(angle) + dy * std::cos(angle);
+    double r2 = dx * dx + dy * dy;
+    if (std::fabs(across) < 1.3 && std::fabs(along) < 7) return along > 0 ? 3 : 1;
+    if (r2 > 6.8 * 6.8 && r2 < 7.9 * 7.9) return 2;
+    return 0;
+}
+
+// Pixel of sprite tile t: 1-15 solid, then the patterns scenes.h names, characters doubled at their
+// codes, and from 0x100 on stripes whose colour is the tile number's low bits.
 int sprite_pixel(size_t t, int x, int y) {
     if (t == 0) return 0;
     if (t < 16) return static_cast<int>(t);
-    if (t == 16) return ((x >> 2) ^ (y >> 2)) & 1 ? 1 : 2;
-    if (t == 17) return (x == 0 || y == 0 || x == 15 || y == 15) ? 1 : 0;
-    if (t == 18) return ((x + y) >> 1) + 1;
+    if (t == TILE_CHECKER) return ((x >> 2) ^ (y >> 2)) & 1 ? 1 : 2;
+    if (t == TILE_FRAME) return (x == 0 || y == 0 || x == 15 || y == 15) ? 1 : 0;
+    if (t == TILE_RAMP) return 1 + (x + y) * 14 / 30;
+    if (t == TILE_MARKER) {
+        if (x < 4 && y < 4) return 2;
+        if (x == 0 || y == 0 || x == 15 || y == 15) return 1;
+        if ((y == 4 || y == 5) && x >= 4 && x <= 11) return 3;
+        if ((y == 8 || y == 9) && x >= 4 && x <= 8) return 3;
+        if ((x == 4 || x == 5) && y >= 4 && y <= 12) return 3;
+        return 0;
+    }
+    if (t == TILE_COLUMNS) return x % 15 + 1;
+    if (t == TILE_ROWS) return y % 15 + 1;
     if (t >= 0x20 && t < 0x80) return font_pixel(static_cast<int>(t), x >> 1, y >> 1) ? 1 : 0;
+    if (t >= TILE_SPIN && t < TILE_SPIN + 8) return spin_pixel(static_cast<int>(t - TILE_SPIN), x, y);
+    if (t >= TILE_FILL && t < TILE_FILL + 4) {
+        int filled = 4 * static_cast<int>(t - TILE_FILL + 1);
+        if (x == 0 || x == 15 || y == 15) return 1;
+        return y >= 16 - filled && x >= 2 && x <= 13 ? 3 : 0;
+    }
     if (t >= 0x100) return (y & 4) ? static_cast<int>((t & 15) | 1) : 0;
     return 0;
 }
