@@ -2,6 +2,7 @@
 // as the interpreter core has them.
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include "tools/translator/translator.h"
 
 namespace {
@@ -64,6 +65,25 @@ int dst_mode_of(uint16_t op) {
     return m == 7 ? 7 + ((op >> 9) & 7) : m;
 }
 
+enum : uint8_t { flag_c = 1, flag_v = 2, flag_z = 4, flag_n = 8, flag_x = 16, all_flags = 31 };
+
+uint8_t flag_bit(char f) {
+    switch (f) {
+        case 'x':
+            return flag_x;
+        case 'n':
+            return flag_n;
+        case 'z':
+            return flag_z;
+        case 'v':
+            return flag_v;
+        case 'c':
+            return flag_c;
+        default:
+            return 0;
+    }
+}
+
 struct emitter {
     const routine_plan* r = nullptr;  // null for a single-instruction routine
     const code_plan* plan = nullptr;
@@ -75,7 +95,24 @@ struct emitter {
     instruction in;
     uint32_t ext = 0;  // address of the next extension word
 
-    void line(const std::string& s) { out += "        " + s + "\n"; }
+    uint8_t dead = 0;  // flags this instruction defines that nothing reads before they are defined again
+
+    void line(const std::string& s) {
+        if (dead && dead_store(s)) return;
+        out += "        " + s + "\n";
+    }
+    // A store of flags that are all dead: "cpu_state.n = ...;" or "cpu_state.c = cpu_state.x = ...;".
+    bool dead_store(const std::string& text) const {
+        size_t p = text.find_first_not_of(' ');
+        uint8_t stored = 0;
+        while (text.compare(p, 10, "cpu_state.") == 0 && p + 13 <= text.size() && text.compare(p + 11, 3, " = ") == 0) {
+            const uint8_t f = flag_bit(text[p + 10]);
+            if (!f) return false;
+            stored |= f;
+            p += 14;
+        }
+        return stored && (stored & ~dead) == 0;
+    }
     void outer(const std::string& s) { out += "    " + s + "\n"; }
 
     void flush() {
@@ -285,7 +322,51 @@ alu_op alu_of(m68k_kind k) {
     }
 }
 
+// ADD, SUB, CMP computed inline with only the flags something reads.
+void alu_inline(emitter& e, alu_op k, int size, const std::string& s, const std::string& d) {
+    const uint8_t live = static_cast<uint8_t>(~e.dead);
+    const char* m = mask_text(size);
+    const int top = top_bit(size);
+    const bool carry = live & (flag_c | (k == alu_cmp ? 0 : flag_x));
+    const bool any = live & (k == alu_cmp ? flag_n | flag_z | flag_v | flag_c : all_flags);
+    if (k == alu_cmp && !any) return;
+    const std::string r = k == alu_cmp ? "diff" : "r";
+    const std::string sm = size == 4 ? s : "(" + s + " & " + m + ")";
+    const std::string dm = size == 4 ? d : "(" + d + " & " + m + ")";
+    if (k == alu_add) {
+        if (carry) {
+            e.line("const uint64_t wide = static_cast<uint64_t>(" + sm + ") + " + dm + ";");
+            e.line("const uint32_t r = static_cast<uint32_t>(wide) & " + std::string(m) + ";");
+        } else {
+            e.line("const uint32_t r = (" + s + " + " + d + ") & " + m + ";");
+        }
+    } else if (k != alu_cmp || (live & (flag_n | flag_z | flag_v))) {
+        e.line("const uint32_t " + r + " = (" + d + " - " + s + ") & " + m + ";");
+    }
+    const std::string c = k == alu_add ? format("(wide >> %d) & 1", size * 8) : dm + " < " + sm;
+    if ((live & flag_c) && (live & flag_x) && k != alu_cmp)
+        e.line("cpu_state.c = cpu_state.x = " + c + ";");
+    else if (live & flag_c)
+        e.line("cpu_state.c = " + c + ";");
+    else if ((live & flag_x) && k != alu_cmp)
+        e.line("cpu_state.x = " + c + ";");
+    if (live & flag_v) {
+        if (k == alu_add)
+            e.line(format("cpu_state.v = (((%s ^ r) & (%s ^ r)) >> %d) & 1;", s.c_str(), d.c_str(), top));
+        else
+            e.line(format("cpu_state.v = (((%s ^ %s) & (%s ^ %s)) >> %d) & 1;", s.c_str(), d.c_str(), d.c_str(),
+                          r.c_str(), top));
+    }
+    if (live & flag_n) e.line(format("cpu_state.n = (%s >> %d) & 1;", r.c_str(), top));
+    if (live & flag_z) e.line("cpu_state.z = " + r + " == 0;");
+}
+
 void alu(emitter& e, alu_op k, int size, const std::string& s, const std::string& d) {
+    const uint8_t defined = k == alu_cmp ? flag_n | flag_z | flag_v | flag_c : all_flags;
+    if ((k == alu_add || k == alu_sub || k == alu_cmp) && (e.dead & defined)) {
+        alu_inline(e, k, size, s, d);
+        return;
+    }
     switch (k) {
         case alu_add:
             e.line(std::string("const uint32_t r = add") + bits(size) + "(" + s + ", " + d + ");");
@@ -512,6 +593,97 @@ bool pure_kind(m68k_kind k) {
             return true;
         default:
             return false;
+    }
+}
+
+// The flags an instruction reads (or hands on whole: exits, exceptions, SR reads) and the flags it
+// always writes, for leaving out stores that nothing reads.
+struct flag_effect {
+    uint8_t uses;
+    uint8_t defs;
+};
+
+flag_effect effect_of(const instruction& in) {
+    const m68k_decoded& d = in.d;
+    const bool to_an = d.dst == m68k_ea_an;
+    switch (d.kind) {
+        case m68k_move:
+        case m68k_moveq:
+        case m68k_and:
+        case m68k_andi:
+        case m68k_or:
+        case m68k_ori:
+        case m68k_eor:
+        case m68k_eori:
+        case m68k_not:
+        case m68k_ext:
+        case m68k_swap:
+        case m68k_mulu:
+        case m68k_muls:
+        case m68k_clr:
+        case m68k_tas:
+        case m68k_rol:
+        case m68k_ror:
+            return {0, flag_n | flag_z | flag_v | flag_c};
+        case m68k_add:
+        case m68k_addi:
+        case m68k_sub:
+        case m68k_subi:
+        case m68k_neg:
+            return {0, all_flags};
+        case m68k_addq:
+        case m68k_subq:
+            return {0, to_an ? uint8_t(0) : uint8_t(all_flags)};
+        case m68k_addx:
+        case m68k_subx:
+        case m68k_negx:
+        case m68k_abcd:
+        case m68k_sbcd:
+        case m68k_nbcd:
+            return {flag_x | flag_z, flag_x | flag_n | flag_v | flag_c};
+        case m68k_asl:
+        case m68k_asr:
+        case m68k_lsl:
+        case m68k_lsr:
+            // A count of 0 from a register leaves X.
+            return {0, static_cast<uint8_t>(flag_n | flag_z | flag_v | flag_c | (d.src == m68k_ea_dn ? 0 : flag_x))};
+        case m68k_roxl:
+        case m68k_roxr:
+            return {flag_x, flag_n | flag_z | flag_v | flag_c};
+        case m68k_bchg:
+        case m68k_bclr:
+        case m68k_bset:
+            return {0, flag_z};
+        case m68k_move_to_ccr:
+            return {0, all_flags};
+        // Only their flags use what they read: kept whole, so that the reads stay as they are.
+        case m68k_tst:
+        case m68k_cmp:
+        case m68k_cmpi:
+        case m68k_cmpa:
+        case m68k_cmpm:
+        case m68k_btst:
+        case m68k_movea:
+        case m68k_adda:
+        case m68k_suba:
+        case m68k_lea:
+        case m68k_pea:
+        case m68k_exg:
+        case m68k_link:
+        case m68k_unlk:
+        case m68k_movem:
+        case m68k_movep:
+        case m68k_nop:
+            return {0, 0};
+        case m68k_scc:
+        case m68k_bcc:
+        case m68k_dbcc:
+            return {flag_n | flag_z | flag_v | flag_c, 0};
+        case m68k_bra:
+            return {0, 0};
+        default:
+            // Exits, exceptions, SR reads and writes, divisions and CHK: everything counts.
+            return {all_flags, 0};
     }
 }
 
@@ -1349,10 +1521,40 @@ std::string emit_routine(const routine_plan& r, const code_plan& plan) {
         if (f.falls_through && !adjacent && r.code.count(in.next)) arrivals.insert(in.next);
     }
 
+    // Flags live after each instruction: everything at an exit or a time check, else what the
+    // successors read before they write it.
+    std::map<uint32_t, uint8_t> live_in, live_out;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = order.size(); i-- > 0;) {
+            const instruction in = decode_at(order[i]);
+            const flow f = flow_of(in);
+            const flag_effect fx = effect_of(in);
+            uint8_t out = 0;
+            const bool is_branch = in.d.kind == m68k_bcc || in.d.kind == m68k_dbcc || in.d.kind == m68k_bra ||
+                                   (in.d.kind == m68k_jmp && f.followed);
+            if (f.falls_through && fx.uses != all_flags)
+                out |= r.code.count(in.next) ? live_in[in.next] : uint8_t(all_flags);
+            if (is_branch) {
+                const uint32_t t = f.target;
+                const bool checked = e.own(t) ? t <= in.address : e.foreign(t);
+                out |= (r.code.count(t) && !checked) ? live_in[t] : uint8_t(all_flags);
+            }
+            if (fx.uses == all_flags) out = all_flags;
+            const uint8_t in_flags = static_cast<uint8_t>(fx.uses | (out & ~fx.defs));
+            if (live_out[in.address] != out || live_in[in.address] != in_flags || !live_in.count(in.address)) {
+                changed = changed || live_out[in.address] != out || live_in[in.address] != in_flags;
+                live_out[in.address] = out;
+                live_in[in.address] = in_flags;
+            }
+        }
+    }
+
     std::vector<std::pair<uint32_t, std::string>> chunks;
     for (size_t i = 0; i < order.size(); i++) {
         const instruction in = decode_at(order[i]);
         e.out.clear();
+        e.dead = static_cast<uint8_t>(effect_of(in).defs & ~live_out[in.address]);
         emit_one(e, in);
         const bool falls = emit_body(e);
         const bool next_adjacent = i + 1 < order.size() && order[i + 1] == in.next;
