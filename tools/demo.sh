@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
 # Builds the program and runs its main job: the demo cartridge, built from source with our own system
-# ROM, for 600 frames: in a window when there is a display, headless otherwise. Its self-check writes
-# the pass byte 50 ('P') at 0x100006, which the watch line shows, and lists its checks on the screen.
+# ROM. Its self-check lists its results (the watch line shows the pass byte 50, 'P', at 0x100006), then
+# its scenes follow, 96 frames each, through one round (940 frames). With a display it runs in a window
+# (right and left arrows step through the scenes, Escape ends it); without one it runs headless and
+# writes one screenshot of each scene to build/demo-shots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
-mode=(--headless)
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then mode=(); fi
-VT_WATCH=100006 ./build/quarvex-demo --rom-path build/demo-roms "${mode[@]}" --frames 600 \
-  --input tests/cartridge/inputs.txt
+cmake --build build -j "$(nproc)" --target quarvex-demo
+run=(./build/quarvex-demo --rom-path build/demo-roms --frames 940 --input tests/cartridge/inputs.txt)
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  VT_WATCH=100006 "${run[@]}"
+  exit 0
+fi
+# The checks end near frame 72; each scene is then shown from 72 + 96 k on.
+names=(results fix sizes shrink flips limit banks anim raster)
+shots=()
+mkdir -p build/demo-shots
+for k in "${!names[@]}"; do
+  shots+=(--screenshot "$((72 + 96 * k + 48)):build/demo-shots/scene-$k-${names[$k]}.png")
+done
+VT_WATCH=100006 "${run[@]}" --headless --mute "${shots[@]}"
+echo "screenshots of the scenes in build/demo-shots/"
