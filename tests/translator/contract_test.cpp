@@ -23,7 +23,9 @@ void wr16(uint32_t a, uint16_t v) {
     work_ram[a & 0xFFFF] = static_cast<uint8_t>(v >> 8);
     work_ram[(a + 1) & 0xFFFF] = static_cast<uint8_t>(v);
 }
-uint16_t rd16(uint32_t a) { return static_cast<uint16_t>(work_ram[a & 0xFFFF] << 8 | work_ram[(a + 1) & 0xFFFF]); }
+uint16_t rd16(uint32_t a) {
+    return static_cast<uint16_t>(work_ram[a & 0xFFFF] << 8 | work_ram[(a + 1) & 0xFFFF]);
+}
 void flags(int x, int n, int z, int v, int c) {
     cpu_state.x = static_cast<uint8_t>(x);
     cpu_state.n = static_cast<uint8_t>(n);
@@ -51,7 +53,8 @@ const routine_case cases[] = {
          EXPECT_EQ(ram_long(0x10EFFC), 0x1104u);
          EXPECT_EQ(lookup_routine(0x1104), lookup_routine(0x1100));
      }},
-    {"re-entered after the call, the case after the jsr runs", 0x1104, far_target, [] { D[0] = 1; }, 0x1200, 24, 3,
+    {"re-entered after the call, the case after the jsr runs", 0x1104, far_target, [] { D[0] = 1; }, 0x1200,
+     24, 3,
      [] {
          EXPECT_EQ(D[0], 2u);
          EXPECT_EQ(D[1], 7u);
@@ -72,7 +75,8 @@ const routine_case cases[] = {
      none},
     {"a branch forward to an own entry makes no check", 0x1300, 0, [] { D[0] = 0; }, 0x1400, 34, 5,
      [] { EXPECT_EQ(D[2], 3u); }},
-    {"not taken, the bsr pushes the own entry point after it", 0x1300, far_target, [] { D[0] = 5; }, 0x1340, 30, 3,
+    {"not taken, the bsr pushes the own entry point after it", 0x1300, far_target, [] { D[0] = 5; }, 0x1340,
+     30, 3,
      [] {
          EXPECT_EQ(ram_long(0x10EFFC), 0x1306u);
          EXPECT_EQ(lookup_routine(0x1306), lookup_routine(0x1300));
@@ -82,23 +86,24 @@ const routine_case cases[] = {
          EXPECT_EQ(lookup_routine(0x1420), lookup_routine(0x1380));
          EXPECT_NE(lookup_routine(0x1420), lookup_routine(0x1400));
      }},
-    {"past the check the routine runs its own copy of the foreign code", 0x1400, far_target, none, 0x1500, 34, 4,
-     [] { EXPECT_EQ(D[3], 2u); }},
+    {"past the check the routine runs its own copy of the foreign code", 0x1400, far_target, none, 0x1500, 34,
+     4, [] { EXPECT_EQ(D[3], 2u); }},
     {"the owner reaches the same code by a forward branch without a check", 0x1380, 0, none, 0x1500, 34, 4,
      [] { EXPECT_EQ(D[3], 1u); }},
     // ---- odd and computed targets ----
     {"bra to an odd address stores it and returns", 0x1500, far_target, none, 0x1505, 10, 1, none},
-    {"a taken branch to an odd address stores it and returns", 0x1510, far_target, [] { flags(0, 0, 1, 0, 0); },
-     0x1513, 10, 1, none},
-    {"not taken, the code after it runs", 0x1510, far_target, [] { flags(0, 0, 0, 0, 0); }, 0x1600, 20, 2, none},
+    {"a taken branch to an odd address stores it and returns", 0x1510, far_target,
+     [] { flags(0, 0, 1, 0, 0); }, 0x1513, 10, 1, none},
+    {"not taken, the code after it runs", 0x1510, far_target, [] { flags(0, 0, 0, 0, 0); }, 0x1600, 20, 2,
+     none},
     {"a jump through a table keeps the full 32-bit sum", 0x1600, far_target,
      [] {
          A[0] = 0xFF000000u;
          D[0] = 0x0000FFF0u;
      },
      0xFEFFFFF0u, 14, 1, none},
-    {"jsr (a0) pushes the next instruction and goes to a0", 0x1610, far_target, [] { A[0] = 0x00123456; }, 0x123456,
-     16, 1,
+    {"jsr (a0) pushes the next instruction and goes to a0", 0x1610, far_target, [] { A[0] = 0x00123456; },
+     0x123456, 16, 1,
      [] {
          EXPECT_EQ(ram_long(0x10EFFC), 0x1612u);
          EXPECT_NE(lookup_routine(0x1612), nullptr);
@@ -131,12 +136,14 @@ const routine_case cases[] = {
          expect_flags(0, 0, 0, 0, 0);
          EXPECT_EQ(A[7], 0x10F000u);
      }},
-    {"andi to sr returns even when the next instruction is an own entry", 0x1A10, far_target, none, 0x1A14, 20, 1,
+    {"andi to sr returns even when the next instruction is an own entry", 0x1A10, far_target, none, 0x1A14,
+     20, 1,
      [] {
          EXPECT_EQ(cpu_state.imask, 0);
          EXPECT_EQ(lookup_routine(0x1A14), lookup_routine(0x1A10) ? lookup_routine(0x1A14) : nullptr);
      }},
-    {"trap #15: 4 + 34, the next instruction pushed, the vector's handler", 0x1A20, far_target, none, 0x000102, 38, 1,
+    {"trap #15: 4 + 34, the next instruction pushed, the vector's handler", 0x1A20, far_target, none,
+     0x000102, 38, 1,
      [] {
          EXPECT_EQ(A[7], 0x10EFFAu);
          EXPECT_EQ(rd16(0x10EFFA), 0x2700);
@@ -171,7 +178,8 @@ const routine_case cases[] = {
      },
      0xC00410, 44, 1, [] { EXPECT_EQ(cpu_state.n, 0); }},
     {"trapv with v = 0 goes on: 4", 0x1A60, far_target, none, 0x1900, 16, 2, none},
-    {"trapv with v = 1 raises vector 7", 0x1A60, far_target, [] { flags(0, 0, 0, 1, 0); }, 0xC00410, 38, 1, none},
+    {"trapv with v = 1 raises vector 7", 0x1A60, far_target, [] { flags(0, 0, 0, 1, 0); }, 0xC00410, 38, 1,
+     none},
     {"rte to user mode exchanges the stack pointers after the pops", 0x1A70, far_target,
      [] {
          wr16(0x10F000, 0x0015);
@@ -258,7 +266,8 @@ const routine_case cases[] = {
          EXPECT_EQ(D[0], 0x10000u);
          EXPECT_EQ(cpu_state.v, 1);
      }},
-    {"ccr forms go on; move sr,d0 keeps the high word", 0x1AB0, far_target, [] { D[0] = 0xAAAA0000u; }, 0x1900, 58, 4,
+    {"ccr forms go on; move sr,d0 keeps the high word", 0x1AB0, far_target, [] { D[0] = 0xAAAA0000u; },
+     0x1900, 58, 4,
      [] {
          EXPECT_EQ(D[0], 0xAAAA2710u);
          EXPECT_EQ(cpu_state.s, 1);
@@ -477,12 +486,13 @@ const routine_case cases[] = {
          A[1] = 0x100500;
      },
      0x1900, 36, 4, none},
-    {"timing: register arithmetic and movem", 0x2100, far_target, [] { A[0] = 0x100400; }, 0x1900, 120, 7, none},
+    {"timing: register arithmetic and movem", 0x2100, far_target, [] { A[0] = 0x100400; }, 0x1900, 120, 7,
+     none},
     {"timing: shifts by a register, an immediate and of memory", 0x2200, far_target, [] { A[0] = 0x100400; },
      0x1900, 64, 5, none},
     {"timing: a counted loop", 0x2300, far_target, none, 0x1900, 92, 12, none},
-    {"timing: stack frame and register exchanges", 0x2400, far_target, [] { A[0] = 0x100400; }, 0x100400, 70, 8,
-     none},
+    {"timing: stack frame and register exchanges", 0x2400, far_target, [] { A[0] = 0x100400; }, 0x100400, 70,
+     8, none},
     {"timing: bit instructions and set", 0x2500, far_target, [] { A[0] = 0x100400; }, 0x1900, 76, 7, none},
 };
 
@@ -521,12 +531,29 @@ struct bus_case {
 
 TEST_F(corpus_test, bus_accesses_come_in_the_order_of_the_rules) {
     const bus_case bus_cases[] = {
-        {0x1D20, [] { A[0] = 0x800010; D[1] = 0x11112222; }, {{1, 2, 0x80000E, 0x2222}, {1, 2, 0x80000C, 0x1111}}},
+        {0x1D20,
+         [] {
+             A[0] = 0x800010;
+             D[1] = 0x11112222;
+         },
+         {{1, 2, 0x80000E, 0x2222}, {1, 2, 0x80000C, 0x1111}}},
         {0x1D30, [] { A[0] = 0x800000; }, {{1, 2, 0x800000, 0}, {1, 2, 0x800002, 0}}},
-        {0x1D40, [] { A[0] = 0x800010; },
-         {{0, 2, 0x80000C, 0xFFFF}, {0, 2, 0x80000E, 0xFFFF}, {1, 2, 0x80000C, 0xFFFF}, {1, 2, 0x80000E, 0xFFFF}}},
-        {0x1D70, [] { A[7] = 0x800100; D[0] = 0xD0D0D1D1; A[0] = 0xA0A0A1A1; },
-         {{1, 2, 0x8000FE, 0xA1A1}, {1, 2, 0x8000FC, 0xA0A0}, {1, 2, 0x8000FA, 0xD1D1}, {1, 2, 0x8000F8, 0xD0D0}}},
+        {0x1D40,
+         [] { A[0] = 0x800010; },
+         {{0, 2, 0x80000C, 0xFFFF},
+          {0, 2, 0x80000E, 0xFFFF},
+          {1, 2, 0x80000C, 0xFFFF},
+          {1, 2, 0x80000E, 0xFFFF}}},
+        {0x1D70,
+         [] {
+             A[7] = 0x800100;
+             D[0] = 0xD0D0D1D1;
+             A[0] = 0xA0A0A1A1;
+         },
+         {{1, 2, 0x8000FE, 0xA1A1},
+          {1, 2, 0x8000FC, 0xA0A0},
+          {1, 2, 0x8000FA, 0xD1D1},
+          {1, 2, 0x8000F8, 0xD0D0}}},
     };
     for (const bus_case& c : bus_cases) {
         SetUp();

@@ -31,7 +31,7 @@ inline uint32_t ram_long(uint32_t address) {
 }
 
 class corpus_test : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() {
         prom = load_prom(CORPUS_ROMS, corpus_descriptor);
         uint64_t size = 0;

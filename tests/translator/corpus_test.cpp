@@ -13,7 +13,8 @@ namespace {
 TEST_F(corpus_test, c_programs_run_as_routines_with_no_verify_mismatch) {
     set_verify(1);
     cpu_state.pc = 0x3000;
-    for (int slice = 0; slice < 2000 && ram_long(0x10001C) != 0xC0FFEEu; slice++) execute(cpu_clock.cycles + 200000);
+    for (int slice = 0; slice < 2000 && ram_long(0x10001C) != 0xC0FFEEu; slice++)
+        execute(cpu_clock.cycles + 200000);
     ASSERT_EQ(ram_long(0x10001C), 0xC0FFEEu) << "the corpus did not finish";
     EXPECT_EQ(verify_mismatches, 0u);
     EXPECT_GT(verify_blocks, 1000u);

@@ -38,7 +38,9 @@ bool skipped(m68k_kind k) {
 }
 
 // Index words use an address register (even, so word accesses stay even) in the word form.
-uint16_t index_word() { return static_cast<uint16_t>(0x8000 | (next_random() % 7) << 12 | (next_random() & 0x3E)); }
+uint16_t index_word() {
+    return static_cast<uint16_t>(0x8000 | (next_random() % 7) << 12 | (next_random() & 0x3E));
+}
 
 void operand_words(uint8_t operand, uint8_t size, std::vector<uint16_t>& out) {
     switch (operand) {
@@ -51,7 +53,8 @@ void operand_words(uint8_t operand, uint8_t size, std::vector<uint16_t>& out) {
             out.push_back(index_word());
             break;
         case m68k_ea_absw:
-            out.push_back(static_cast<uint16_t>(next_random() & 1 ? 0x1000 + (next_random() & 0xFFE) : 0xFF00));
+            out.push_back(
+                static_cast<uint16_t>(next_random() & 1 ? 0x1000 + (next_random() & 0xFFE) : 0xFF00));
             break;
         case m68k_ea_absl:
             out.push_back(0x0010);

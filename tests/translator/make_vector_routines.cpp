@@ -23,9 +23,10 @@ bool vector_word(uint32_t address, uint16_t* word) {
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     code_word = vector_word;
-    std::string units = "// Generated from the recorded 68000 vectors: do not edit.\n"
-                        "#include \"recompiled/routine_helpers.h\"\n#include \"tests/translator/vector_routines.h\"\n\n"
-                        "namespace {\n";
+    std::string units =
+        "// Generated from the recorded 68000 vectors: do not edit.\n"
+        "#include \"recompiled/routine_helpers.h\"\n#include \"tests/translator/vector_routines.h\"\n\n"
+        "namespace {\n";
     std::string table = "const vector_routine vector_routines[] = {\n";
     size_t count = 0;
     const std::string dir = vector_folder();

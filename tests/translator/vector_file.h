@@ -14,27 +14,30 @@ struct recorded_vector {
 
 inline std::string vector_folder() {
     const char* shared = std::getenv("QUARVEX_SHARED");
-    return shared ? std::string(shared) + "/m68000-tests" : std::string(QUARVEX_SOURCE_DIR "/../shared/m68000-tests");
+    return shared ? std::string(shared) + "/m68000-tests"
+                  : std::string(QUARVEX_SOURCE_DIR "/../shared/m68000-tests");
 }
 
 // The vector files sampled: every file but STOP and RESET, which are never translated.
 inline const char* const sampled_files[] = {
-    "ABCD",      "ADD.b",    "ADD.l",     "ADD.w",   "ADDA.l",        "ADDA.w",        "ADDX.b",    "ADDX.l",
-    "ADDX.w",    "AND.b",    "AND.l",     "AND.w",   "ANDItoCCR",     "ANDItoSR",      "ASL.b",     "ASL.l",
-    "ASL.w",     "ASR.b",    "ASR.l",     "ASR.w",   "BCHG",          "BCLR",          "BSET",      "BSR",
-    "BTST",      "Bcc",      "CHK",       "CLR.b",   "CLR.l",         "CLR.w",         "CMP.b",     "CMP.l",
-    "CMP.w",     "CMPA.l",   "CMPA.w",    "DBcc",    "DIVS",          "DIVU",          "EOR.b",     "EOR.l",
-    "EOR.w",     "EORItoCCR", "EORItoSR", "EXG",     "EXT.l",         "EXT.w",         "ILLEGAL_LINEA",
-    "ILLEGAL_LINEF", "JMP",  "JSR",       "LEA",     "LINK",          "LSL.b",         "LSL.l",     "LSL.w",
-    "LSR.b",     "LSR.l",    "LSR.w",     "MOVE.b",  "MOVE.l",        "MOVE.q",        "MOVE.w",    "MOVEA.l",
+    "ABCD",      "ADD.b",    "ADD.l",     "ADD.w",   "ADDA.l",        "ADDA.w",        "ADDX.b",
+    "ADDX.l",    "ADDX.w",   "AND.b",     "AND.l",   "AND.w",         "ANDItoCCR",     "ANDItoSR",
+    "ASL.b",     "ASL.l",    "ASL.w",     "ASR.b",   "ASR.l",         "ASR.w",         "BCHG",
+    "BCLR",      "BSET",     "BSR",       "BTST",    "Bcc",           "CHK",           "CLR.b",
+    "CLR.l",     "CLR.w",    "CMP.b",     "CMP.l",   "CMP.w",         "CMPA.l",        "CMPA.w",
+    "DBcc",      "DIVS",     "DIVU",      "EOR.b",   "EOR.l",         "EOR.w",         "EORItoCCR",
+    "EORItoSR",  "EXG",      "EXT.l",     "EXT.w",   "ILLEGAL_LINEA", "ILLEGAL_LINEF", "JMP",
+    "JSR",       "LEA",      "LINK",      "LSL.b",   "LSL.l",         "LSL.w",         "LSR.b",
+    "LSR.l",     "LSR.w",    "MOVE.b",    "MOVE.l",  "MOVE.q",        "MOVE.w",        "MOVEA.l",
     "MOVEA.w",   "MOVEM.l",  "MOVEM.w",   "MOVEP.l", "MOVEP.w",       "MOVEfromSR",    "MOVEfromUSP",
-    "MOVEtoCCR", "MOVEtoSR", "MOVEtoUSP", "MULS",    "MULU",          "NBCD",          "NEG.b",     "NEG.l",
-    "NEG.w",     "NEGX.b",   "NEGX.l",    "NEGX.w",  "NOP",           "NOT.b",         "NOT.l",     "NOT.w",
-    "OR.b",      "OR.l",     "OR.w",      "ORItoCCR", "ORItoSR",      "PEA",           "ROL.b",     "ROL.l",
-    "ROL.w",     "ROR.b",    "ROR.l",     "ROR.w",   "ROXL.b",        "ROXL.l",        "ROXL.w",    "ROXR.b",
-    "ROXR.l",    "ROXR.w",   "RTE",       "RTR",     "RTS",           "SBCD",          "SUB.b",     "SUB.l",
-    "SUB.w",     "SUBA.l",   "SUBA.w",    "SUBX.b",  "SUBX.l",        "SUBX.w",        "SWAP",      "Scc",
-    "TAS",       "TRAP",     "TRAPV",     "TST.b",   "TST.l",         "TST.w",         "UNLINK",
+    "MOVEtoCCR", "MOVEtoSR", "MOVEtoUSP", "MULS",    "MULU",          "NBCD",          "NEG.b",
+    "NEG.l",     "NEG.w",    "NEGX.b",    "NEGX.l",  "NEGX.w",        "NOP",           "NOT.b",
+    "NOT.l",     "NOT.w",    "OR.b",      "OR.l",    "OR.w",          "ORItoCCR",      "ORItoSR",
+    "PEA",       "ROL.b",    "ROL.l",     "ROL.w",   "ROR.b",         "ROR.l",         "ROR.w",
+    "ROXL.b",    "ROXL.l",   "ROXL.w",    "ROXR.b",  "ROXR.l",        "ROXR.w",        "RTE",
+    "RTR",       "RTS",      "SBCD",      "SUB.b",   "SUB.l",         "SUB.w",         "SUBA.l",
+    "SUBA.w",    "SUBX.b",   "SUBX.l",    "SUBX.w",  "SWAP",          "Scc",           "TAS",
+    "TRAP",      "TRAPV",    "TST.b",     "TST.l",   "TST.w",         "UNLINK",
 };
 constexpr int sampled_per_file = 8;
 
@@ -42,7 +45,8 @@ struct vector_stream {
     std::vector<uint8_t> d;
     size_t p = 0;
     uint32_t u32() {
-        const uint32_t v = uint32_t(d[p]) | uint32_t(d[p + 1]) << 8 | uint32_t(d[p + 2]) << 16 | uint32_t(d[p + 3]) << 24;
+        const uint32_t v =
+            uint32_t(d[p]) | uint32_t(d[p + 1]) << 8 | uint32_t(d[p + 2]) << 16 | uint32_t(d[p + 3]) << 24;
         p += 4;
         return v;
     }

@@ -19,7 +19,8 @@ const char* const names[19] = {"D0", "D1", "D2", "D3", "D4", "D5",  "D6",  "D7",
 
 TEST(translator_vectors, sampled_vectors_run_as_routines_give_the_recorded_state) {
     const std::string dir = vector_folder();
-    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "m68000-tests folder absent (" << dir << "): not run";
+    if (!std::filesystem::is_directory(dir))
+        GTEST_SKIP() << "m68000-tests folder absent (" << dir << "): not run";
     if (vector_routine_count == 0)
         GTEST_SKIP() << "the vectors were absent when the routines were made: re-run CMake and build again";
     for (int p = 0; p < 256; p++) page_table.read_pages[p] = page_table.write_pages[p] = flat + p * 0x10000;
@@ -112,7 +113,8 @@ TEST(translator_vectors, sampled_vectors_run_as_routines_give_the_recorded_state
             if (failed <= 10) ADD_FAILURE() << vr.file << " " << v.name << ":" << diff;
         }
     }
-    std::printf("[vectors] %d sampled vectors as routines: %d passed, %d failed\n", passed + failed, passed, failed);
+    std::printf("[vectors] %d sampled vectors as routines: %d passed, %d failed\n", passed + failed, passed,
+                failed);
     EXPECT_EQ(failed, 0);
 }
 

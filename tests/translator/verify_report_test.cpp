@@ -66,8 +66,9 @@ TEST_F(corpus_test, the_miss_list_loop_adds_the_missed_entries) {
     std::remove(list.c_str());
     ASSERT_EQ(dump_misses(list.c_str()), 0);
     EXPECT_NE(read_text(list).find("001E10"), std::string::npos);
-    const std::string command = std::string(CORPUS_TRANSLATOR) + " --rom-path " CORPUS_ROMS " --misses " CORPUS_ENTRIES +
-                                " --misses " + list + " --units 2 --out " + dir + " > /dev/null";
+    const std::string command = std::string(CORPUS_TRANSLATOR) +
+                                " --rom-path " CORPUS_ROMS " --misses " CORPUS_ENTRIES + " --misses " + list +
+                                " --units 2 --out " + dir + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_NE(read_text(dir + "/entry_table.cpp").find("{0x001E10u,"), std::string::npos);
 }

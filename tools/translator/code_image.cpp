@@ -182,7 +182,9 @@ uint32_t cb_read_disasm16(uint32_t address) {
     return w;
 }
 
-uint32_t cb_read_disasm32(uint32_t address) { return cb_read_disasm16(address) << 16 | cb_read_disasm16(address + 2); }
+uint32_t cb_read_disasm32(uint32_t address) {
+    return cb_read_disasm16(address) << 16 | cb_read_disasm16(address + 2);
+}
 
 uint32_t vector_long(bool system, int index) {
     const uint8_t* base = system ? system_rom : prom;

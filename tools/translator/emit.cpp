@@ -105,7 +105,8 @@ struct emitter {
     bool dead_store(const std::string& text) const {
         size_t p = text.find_first_not_of(' ');
         uint8_t stored = 0;
-        while (text.compare(p, 10, "cpu_state.") == 0 && p + 13 <= text.size() && text.compare(p + 11, 3, " = ") == 0) {
+        while (text.compare(p, 10, "cpu_state.") == 0 && p + 13 <= text.size() &&
+               text.compare(p + 11, 3, " = ") == 0) {
             const uint8_t f = flag_bit(text[p + 10]);
             if (!f) return false;
             stored |= f;
@@ -176,7 +177,8 @@ struct emitter {
     std::string index_text(uint16_t w) {
         const int x = w >> 12;
         const std::string reg = x < 8 ? dreg(x) : areg(x - 8);
-        const std::string idx = (w & 0x800) ? reg : "static_cast<uint32_t>(static_cast<int16_t>(" + reg + "))";
+        const std::string idx =
+            (w & 0x800) ? reg : "static_cast<uint32_t>(static_cast<int16_t>(" + reg + "))";
         const uint32_t disp = static_cast<uint32_t>(static_cast<int8_t>(w & 0xFF));
         return hex(disp) + " + " + idx;
     }
@@ -239,11 +241,11 @@ struct emitter {
     // Reads an operand into a local named `name`.
     std::string read(int mode, int reg, int size, const std::string& name) {
         if (mode == 0) {
-            line("const uint32_t " + name + " = " + dreg(reg) + (size == 4 ? "" : std::string(" & ") + mask_text(size)) +
-                 ";");
+            line("const uint32_t " + name + " = " + dreg(reg) +
+                 (size == 4 ? "" : std::string(" & ") + mask_text(size)) + ";");
         } else if (mode == 1) {
-            line("const uint32_t " + name + " = " + areg(reg) + (size == 4 ? "" : std::string(" & ") + mask_text(size)) +
-                 ";");
+            line("const uint32_t " + name + " = " + areg(reg) +
+                 (size == 4 ? "" : std::string(" & ") + mask_text(size)) + ";");
         } else if (mode == 11) {
             line("const uint32_t " + name + " = " + hex(immediate(size)) + ";");
         } else {
@@ -257,8 +259,9 @@ struct emitter {
         if (size == 4)
             line(dreg(reg) + " = " + value + ";");
         else
-            line(dreg(reg) + " = (" + dreg(reg) + (size == 1 ? " & 0xFFFFFF00u) | ((" : " & 0xFFFF0000u) | ((") + value +
-                 ") & " + mask_text(size) + ");");
+            line(dreg(reg) + " = (" + dreg(reg) +
+                 (size == 1 ? " & 0xFFFFFF00u) | ((" : " & 0xFFFF0000u) | ((") + value + ") & " +
+                 mask_text(size) + ");");
     }
 
     void write(int mode, int reg, int size, const std::string& value, const std::string& name) {
@@ -354,8 +357,8 @@ void alu_inline(emitter& e, alu_op k, int size, const std::string& s, const std:
         if (k == alu_add)
             e.line(format("cpu_state.v = (((%s ^ r) & (%s ^ r)) >> %d) & 1;", s.c_str(), d.c_str(), top));
         else
-            e.line(format("cpu_state.v = (((%s ^ %s) & (%s ^ %s)) >> %d) & 1;", s.c_str(), d.c_str(), d.c_str(),
-                          r.c_str(), top));
+            e.line(format("cpu_state.v = (((%s ^ %s) & (%s ^ %s)) >> %d) & 1;", s.c_str(), d.c_str(),
+                          d.c_str(), r.c_str(), top));
     }
     if (live & flag_n) e.line(format("cpu_state.n = (%s >> %d) & 1;", r.c_str(), top));
     if (live & flag_z) e.line("cpu_state.z = " + r + " == 0;");
@@ -388,7 +391,8 @@ void alu(emitter& e, alu_op k, int size, const std::string& s, const std::string
 
 void addx_subx(emitter& e, bool add, int size, const std::string& s, const std::string& d) {
     if (size == 2 || (add && size == 4)) {
-        e.line(std::string("const uint32_t r = ") + (add ? "addx" : "subx") + bits(size) + "(" + s + ", " + d + ");");
+        e.line(std::string("const uint32_t r = ") + (add ? "addx" : "subx") + bits(size) + "(" + s + ", " +
+               d + ");");
         return;
     }
     const char* m = mask_text(size);
@@ -447,7 +451,8 @@ void shift(emitter& e, m68k_kind k, int size, const std::string& value, const st
     const int top = top_bit(size);
     if ((k == m68k_lsl || k == m68k_lsr || k == m68k_asr) && size != 1) {
         const char* name = k == m68k_lsl ? "lsl" : k == m68k_lsr ? "lsr" : "asr";
-        e.line(std::string("const uint32_t result = ") + name + bits(size) + "(" + value + ", " + count + ");");
+        e.line(std::string("const uint32_t result = ") + name + bits(size) + "(" + value + ", " + count +
+               ");");
         return;
     }
     e.line("uint32_t result = " + value + ";");
@@ -470,8 +475,9 @@ void shift(emitter& e, m68k_kind k, int size, const std::string& value, const st
             if (k == m68k_asl) {
                 // V: the top bit changed at some point of the shift.
                 e.line(format("    if (%s < %d) {", count.c_str(), w));
-                e.line(format("        const uint32_t top = static_cast<uint32_t>(~(uint64_t{%s} >> (%s + 1))) & %s;", m,
-                              count.c_str(), m));
+                e.line(format(
+                    "        const uint32_t top = static_cast<uint32_t>(~(uint64_t{%s} >> (%s + 1))) & %s;",
+                    m, count.c_str(), m));
                 e.line("        const uint32_t bits = " + value + " & top;");
                 e.line("        cpu_state.v = bits != 0 && bits != top;");
                 e.line("    } else {");
@@ -482,7 +488,8 @@ void shift(emitter& e, m68k_kind k, int size, const std::string& value, const st
         case m68k_lsr:
             e.line(format("    if (%s <= %d) {", count.c_str(), w));
             e.line("        cpu_state.c = cpu_state.x = (" + value + " >> (" + count + " - 1)) & 1;");
-            e.line("        result = static_cast<uint32_t>(static_cast<uint64_t>(" + value + ") >> " + count + ");");
+            e.line("        result = static_cast<uint32_t>(static_cast<uint64_t>(" + value + ") >> " + count +
+                   ");");
             e.line("    } else {");
             e.line("        result = 0;");
             e.line("        cpu_state.c = cpu_state.x = 0;");
@@ -502,19 +509,22 @@ void shift(emitter& e, m68k_kind k, int size, const std::string& value, const st
         }
         case m68k_rol:
             e.line(format("    const uint32_t k = %s %% %d;", count.c_str(), w));
-            e.line(format("    if (k) result = ((%s << k) | (%s >> (%d - k))) & %s;", value.c_str(), value.c_str(), w, m));
+            e.line(format("    if (k) result = ((%s << k) | (%s >> (%d - k))) & %s;", value.c_str(),
+                          value.c_str(), w, m));
             e.line("    cpu_state.c = result & 1;");
             break;
         case m68k_ror:
             e.line(format("    const uint32_t k = %s %% %d;", count.c_str(), w));
-            e.line(format("    if (k) result = ((%s >> k) | (%s << (%d - k))) & %s;", value.c_str(), value.c_str(), w, m));
+            e.line(format("    if (k) result = ((%s >> k) | (%s << (%d - k))) & %s;", value.c_str(),
+                          value.c_str(), w, m));
             e.line(format("    cpu_state.c = (result >> %d) & 1;", top));
             break;
         default: {
             const bool left = k == m68k_roxl;
             e.line(format("    const uint32_t k = %s %% %d;", count.c_str(), w + 1));
             e.line("    if (k) {");
-            e.line(format("        uint64_t t = static_cast<uint64_t>(cpu_state.x) << %d | %s;", w, value.c_str()));
+            e.line(format("        uint64_t t = static_cast<uint64_t>(cpu_state.x) << %d | %s;", w,
+                          value.c_str()));
             if (left)
                 e.line(format("        t = ((t << k) | (t >> (%d - k))) & 0x%llXull;", w + 1,
                               static_cast<unsigned long long>((uint64_t{1} << (w + 1)) - 1)));
@@ -646,7 +656,8 @@ flag_effect effect_of(const instruction& in) {
         case m68k_lsl:
         case m68k_lsr:
             // A count of 0 from a register leaves X.
-            return {0, static_cast<uint8_t>(flag_n | flag_z | flag_v | flag_c | (d.src == m68k_ea_dn ? 0 : flag_x))};
+            return {0, static_cast<uint8_t>(flag_n | flag_z | flag_v | flag_c |
+                                            (d.src == m68k_ea_dn ? 0 : flag_x))};
         case m68k_roxl:
         case m68k_roxr:
             return {flag_x, flag_n | flag_z | flag_v | flag_c};
@@ -723,7 +734,8 @@ bool emit_body(emitter& e) {
             e.start(4 + ea_time(size, m));
             e.begin_block();
             e.read(m, r, size, "value");
-            e.line(areg(rx) + (size == 2 ? " = static_cast<uint32_t>(static_cast<int16_t>(value));" : " = value;"));
+            e.line(areg(rx) +
+                   (size == 2 ? " = static_cast<uint32_t>(static_cast<int16_t>(value));" : " = value;"));
             e.end_block();
             return true;
         case m68k_moveq: {
@@ -993,7 +1005,9 @@ bool emit_body(emitter& e) {
             e.start(m == 0 ? 4 : 8 + ea_time(1, m));
             e.begin_block();
             const unsigned c = (op >> 8) & 15;
-            const std::string v = c == 0 ? "0xFFu" : c == 1 ? "0u" : std::string("(") + cond_text(c) + ") ? 0xFFu : 0u";
+            const std::string v = c == 0   ? "0xFFu"
+                                  : c == 1 ? "0u"
+                                           : std::string("(") + cond_text(c) + ") ? 0xFFu : 0u";
             e.write(m, r, 1, v, "address");
             e.end_block();
             return true;
@@ -1009,8 +1023,9 @@ bool emit_body(emitter& e) {
             e.start(4);
             e.begin_block();
             if (size == 2) {
-                e.line(dreg(r) + " = (" + dreg(r) + " & 0xFFFF0000u) | (static_cast<uint32_t>(static_cast<int8_t>(" +
-                       dreg(r) + ")) & 0xFFFFu);");
+                e.line(dreg(r) + " = (" + dreg(r) +
+                       " & 0xFFFF0000u) | (static_cast<uint32_t>(static_cast<int8_t>(" + dreg(r) +
+                       ")) & 0xFFFFu);");
                 e.logic_flags(2, dreg(r));
             } else {
                 e.line(dreg(r) + " = static_cast<uint32_t>(static_cast<int16_t>(" + dreg(r) + "));");
@@ -1168,8 +1183,8 @@ bool emit_body(emitter& e) {
             if (d.kind == m68k_mulu)
                 e.line(dreg(rx) + " = (" + dreg(rx) + " & 0xFFFFu) * s;");
             else
-                e.line(dreg(rx) + " = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(" + dreg(rx) +
-                       ")) * static_cast<int16_t>(s));");
+                e.line(dreg(rx) + " = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(" +
+                       dreg(rx) + ")) * static_cast<int16_t>(s));");
             e.logic_flags(4, dreg(rx));
             e.end_block();
             return true;
@@ -1199,7 +1214,8 @@ bool emit_body(emitter& e) {
             e.line("if (q < -32768 || q > 32767) {");
             e.line("    cpu_state.v = 1;");
             e.line("} else {");
-            e.line("    " + dreg(rx) + " = static_cast<uint32_t>(rem) << 16 | (static_cast<uint32_t>(q) & 0xFFFFu);");
+            e.line("    " + dreg(rx) +
+                   " = static_cast<uint32_t>(rem) << 16 | (static_cast<uint32_t>(q) & 0xFFFFu);");
             e.line("    cpu_state.n = (static_cast<uint32_t>(q) >> 15) & 1;");
             e.line("    cpu_state.z = q == 0;");
             e.line("    cpu_state.v = 0;");
@@ -1245,7 +1261,8 @@ bool emit_body(emitter& e) {
                 return true;
             }
             // BTST Dn,#imm takes 10 on the chip, not 4 + 4.
-            e.start((dynamic ? (k == 0 ? 4 : 8) : (k == 0 ? 8 : 12)) + ea_time(1, m) + (k == 0 && m == 11 ? 2 : 0));
+            e.start((dynamic ? (k == 0 ? 4 : 8) : (k == 0 ? 8 : 12)) + ea_time(1, m) +
+                    (k == 0 && m == 11 ? 2 : 0));
             e.begin_block();
             e.line(dynamic ? "const uint32_t bit = 1u << (" + dreg(rx) + " & 7);"
                            : "const uint32_t bit = " + hex(1u << (bitno & 7)) + ";");
@@ -1293,7 +1310,8 @@ bool emit_body(emitter& e) {
                 e.start(base + 2 * d.quick);
                 e.line(format("const uint32_t count = %d;", d.quick));
             }
-            e.line("const uint32_t value = " + dreg(r) + (size == 4 ? "" : std::string(" & ") + mask_text(size)) + ";");
+            e.line("const uint32_t value = " + dreg(r) +
+                   (size == 4 ? "" : std::string(" & ") + mask_text(size)) + ";");
             shift(e, d.kind, size, "value", "count");
             e.set_dn(size, r, "result");
             e.end_block();
@@ -1542,7 +1560,8 @@ std::string emit_routine(const routine_plan& r, const code_plan& plan) {
             }
             if (fx.uses == all_flags) out = all_flags;
             const uint8_t in_flags = static_cast<uint8_t>(fx.uses | (out & ~fx.defs));
-            if (live_out[in.address] != out || live_in[in.address] != in_flags || !live_in.count(in.address)) {
+            if (live_out[in.address] != out || live_in[in.address] != in_flags ||
+                !live_in.count(in.address)) {
                 changed = changed || live_out[in.address] != out || live_in[in.address] != in_flags;
                 live_out[in.address] = out;
                 live_in[in.address] = in_flags;
@@ -1577,7 +1596,8 @@ std::string emit_routine(const routine_plan& r, const code_plan& plan) {
     text += "\n";
     text += format("void r_%06X() {\n", r.first);
     if (r.entries.size() == 1) {
-        text += format("    if (cpu_state.pc != %s) fatal_bad_entry(cpu_state.pc);\n", address_text(r.first).c_str());
+        text += format("    if (cpu_state.pc != %s) fatal_bad_entry(cpu_state.pc);\n",
+                       address_text(r.first).c_str());
         if (order.empty() || order.front() != r.first) {
             text += "    goto " + label(r.first) + ";\n";
         }
@@ -1592,7 +1612,8 @@ std::string emit_routine(const routine_plan& r, const code_plan& plan) {
         text += "    }\n";
     }
     std::set<uint32_t> labels = e.used_labels;
-    if (r.entries.size() > 1 || order.empty() || order.front() != r.first) labels.insert(r.entries.begin(), r.entries.end());
+    if (r.entries.size() > 1 || order.empty() || order.front() != r.first)
+        labels.insert(r.entries.begin(), r.entries.end());
     for (const auto& [address, body] : chunks) {
         if (labels.count(address)) text += label(address) + ":\n";
         text += body;

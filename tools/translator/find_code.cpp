@@ -77,10 +77,12 @@ code_plan find_code(const std::vector<uint32_t>& seeds, size_t foreign_budget) {
             if (!f.translated) continue;
             r.code.insert(x);
             // The code after a call comes back through the executor: keep it in the caller's routine.
-            if (f.next_is_entry && plan.entries.count(in.next) && !plan.owner.count(in.next) && same_range(e, in.next))
+            if (f.next_is_entry && plan.entries.count(in.next) && !plan.owner.count(in.next) &&
+                same_range(e, in.next))
                 todo.push_back(in.next);
             if (f.falls_through && same_range(e, in.next)) todo.push_back(in.next);
-            if (f.has_target && f.followed && !(f.target & 1) && same_range(e, f.target)) todo.push_back(f.target);
+            if (f.has_target && f.followed && !(f.target & 1) && same_range(e, f.target))
+                todo.push_back(f.target);
         }
         std::sort(r.entries.begin(), r.entries.end());
         plan.routines.push_back(std::move(r));

@@ -16,7 +16,8 @@ using code_word_fn = bool (*)(uint32_t address, uint16_t* word);
 // The three dispatched ranges: 0 P-ROM, 1 bank window, 2 system ROM (first 128 KB only); -1 elsewhere.
 int code_range(uint32_t address);
 // 0 when both ROMs are loaded, else 1 with the loader's lines on standard error.
-int load_code_image(const char* rom_path, const char* bios_path, const char* bios_file, const game_descriptor& game);
+int load_code_image(const char* rom_path, const char* bios_path, const char* bios_file,
+                    const game_descriptor& game);
 bool image_word(uint32_t address, uint16_t* word);
 // Vector `index` of the system ROM's or the P-ROM's table (as loaded).
 uint32_t vector_long(bool system, int index);
@@ -31,7 +32,7 @@ struct instruction {
     uint32_t address = 0;
     uint16_t opcode = 0;
     m68k_decoded d{};
-    uint32_t next = 0;  // address after it
+    uint32_t next = 0;   // address after it
     bool valid = false;  // fully readable in one code range
 };
 
@@ -52,10 +53,10 @@ flow flow_of(const instruction& in);
 // ---- finding the code (find_code.cpp) ----
 
 struct routine_plan {
-    uint32_t first = 0;                  // the routine's name
-    std::vector<uint32_t> entries;       // own entry points, ascending
-    std::set<uint32_t> code;             // addresses of the instructions translated into it
-    std::set<uint32_t> cut;              // foreign entry points it leaves through instead of copying
+    uint32_t first = 0;             // the routine's name
+    std::vector<uint32_t> entries;  // own entry points, ascending
+    std::set<uint32_t> code;        // addresses of the instructions translated into it
+    std::set<uint32_t> cut;         // foreign entry points it leaves through instead of copying
 };
 
 struct code_plan {

@@ -107,7 +107,8 @@ int translator_main(int argc, char** argv, const game_descriptor& game) {
     }
     for (const char* path : miss_files) {
         // A miss list that does not exist yet is an empty one: the first run has none.
-        if (!read_miss_list(path, seeds)) std::fprintf(stderr, "warning: no miss list %s, going on without\n", path);
+        if (!read_miss_list(path, seeds))
+            std::fprintf(stderr, "warning: no miss list %s, going on without\n", path);
     }
 
     const code_plan plan = find_code(seeds, follow);
@@ -115,7 +116,8 @@ int translator_main(int argc, char** argv, const game_descriptor& game) {
     if (write_units(plan, options) != 0) return 1;
     size_t instructions = 0;
     for (const routine_plan& r : plan.routines) instructions += r.code.size();
-    std::printf("[translate] %zu entry points, %zu routines, %zu instructions, %d units in %s\n", plan.entries.size(),
-                plan.routines.size(), instructions, options.units, options.out_dir.c_str());
+    std::printf("[translate] %zu entry points, %zu routines, %zu instructions, %d units in %s\n",
+                plan.entries.size(), plan.routines.size(), instructions, options.units,
+                options.out_dir.c_str());
     return 0;
 }
