@@ -84,17 +84,21 @@ const std::string& out_dir() {
     return dir;
 }
 
-std::string shot_path(const shot& s) { return out_dir() + "/" + s.name + ".png"; }
+std::string shot_path(const shot& s, const std::string& dir = out_dir()) {
+    return dir + "/" + s.name + ".png";
+}
 
-// One headless run of the interpreter with every screenshot; the pictures in the order of `shots`.
-std::vector<picture> run_scenes() {
+// One headless run with every screenshot, in the interpreter or with the recompiled routines; the
+// pictures in the order of `shots`.
+std::vector<picture> run_scenes(bool interp, const std::string& dir) {
     mkdir(SCENES_OUT_DIR, 0755);
     mkdir(out_dir().c_str(), 0755);
-    std::string command = "'" QUARVEX_DEMO_BIN "' --rom-path '" DEMO_ROM_DIR
-                          "' --headless --mute --interp --frames " +
+    mkdir(dir.c_str(), 0755);
+    std::string command = "'" QUARVEX_DEMO_BIN "' --rom-path '" DEMO_ROM_DIR "' --headless --mute --frames " +
                           std::to_string(run_frames) + " --input '" SCENES_INPUT "'";
+    if (interp) command += " --interp";
     for (const shot& s : shots)
-        command += " --screenshot " + std::to_string(s.frame) + ":'" + shot_path(s) + "'";
+        command += " --screenshot " + std::to_string(s.frame) + ":'" + shot_path(s, dir) + "'";
     command += " 2>&1";
     std::vector<picture> pictures;
     FILE* p = popen(command.c_str(), "r");
@@ -106,12 +110,12 @@ std::vector<picture> run_scenes() {
         ADD_FAILURE() << "quarvex-demo failed:\n" << out;
         return pictures;
     }
-    for (const shot& s : shots) pictures.push_back(read_png(shot_path(s)));
+    for (const shot& s : shots) pictures.push_back(read_png(shot_path(s, dir)));
     return pictures;
 }
 
 const std::vector<picture>& scenes() {
-    static const std::vector<picture> pictures = run_scenes();
+    static const std::vector<picture> pictures = run_scenes(true, out_dir());
     return pictures;
 }
 
@@ -355,18 +359,18 @@ uint64_t picture_hash(const picture& pic) {
 
 // Each picture was viewed and found to show its scene as scenes.h describes it. A change that moves
 // a hash: view the new picture (the failure names it) before taking its hash.
-TEST(DemoScenes, PicturesMatchTheGoldens) {
-    struct golden {
-        const char* name;
-        uint64_t hash;
-    };
-    const golden goldens[] = {
-        {"results", 0x024b0bbf66723e51}, {"fix", 0x07a806ab3ffbf0bb},    {"sizes", 0x7f6ecb0f396a8f1a},
-        {"shrink", 0x8418e32225f31d41},  {"flips", 0x314d217ee07bf899},  {"limit", 0x249f26d22aff9c12},
-        {"banks", 0x6f3df88a94e55307},   {"anim", 0x43342b8ba60b9b8f},   {"anim_4", 0x1ed3afa0945d3990},
-        {"anim_8", 0x43342b8ba60b9b8f},  {"raster", 0xaa2a281ba9a766e0},
-    };
-    const std::vector<picture>& all = scenes();
+struct golden {
+    const char* name;
+    uint64_t hash;
+};
+const golden goldens[] = {
+    {"results", 0x024b0bbf66723e51}, {"fix", 0x07a806ab3ffbf0bb},    {"sizes", 0x7f6ecb0f396a8f1a},
+    {"shrink", 0x8418e32225f31d41},  {"flips", 0x314d217ee07bf899},  {"limit", 0x249f26d22aff9c12},
+    {"banks", 0x6f3df88a94e55307},   {"anim", 0x43342b8ba60b9b8f},   {"anim_4", 0x1ed3afa0945d3990},
+    {"anim_8", 0x43342b8ba60b9b8f},  {"raster", 0xaa2a281ba9a766e0},
+};
+
+void expect_goldens(const std::vector<picture>& all, const std::string& dir) {
     ASSERT_EQ(all.size(), std::size(shots));
     for (size_t i = 0; i < all.size(); i++) {
         ASSERT_TRUE(all[i].ok()) << shots[i].name;
@@ -376,8 +380,16 @@ TEST(DemoScenes, PicturesMatchTheGoldens) {
         }
         EXPECT_EQ(picture_hash(all[i]), want)
             << std::hex << shots[i].name << ": hash 0x" << picture_hash(all[i]) << ", picture at "
-            << shot_path(shots[i]);
+            << shot_path(shots[i], dir);
     }
+}
+
+TEST(DemoScenes, PicturesMatchTheGoldens) { expect_goldens(scenes(), out_dir()); }
+
+// The routines count cycles by blocks and take interrupts between them; the splits must not move.
+TEST(DemoScenes, RecompiledRoutinesDrawTheSame) {
+    std::string dir = out_dir() + "/routines";
+    expect_goldens(run_scenes(false, dir), dir);
 }
 
 }  // namespace
