@@ -13,6 +13,7 @@
 #include "core/runtime.h"
 #include "recompiled/demo/demo.h"
 #include "result_block.h"
+#include "scenes.h"
 
 namespace {
 
@@ -107,6 +108,10 @@ TEST(DemoCartridge, EveryCheckPasses) {
     std::time_t after = std::time(nullptr);
     ASSERT_FALSE(b.empty()) << "the machine did not run to its end";
     expect_all_pass(b);
+    // The checks end near frame 72; the results screen shows for SCENE_FRAMES after them.
+    EXPECT_EQ(at(b, RESULT_SCENE), scene_results);
+    EXPECT_GT(long_at(b, RESULT_FRAMES), 20u);
+    EXPECT_LT(long_at(b, RESULT_FRAMES), 60u);
 
     // The calendar read-out is the host's local time at some moment of the run.
     uint64_t word = calendar_of(b);

@@ -109,7 +109,6 @@ static void setup_fix(void) {
        address, which this board reads as the even one. */
     static char line[] = "PALETTE 0: THE CARTRIDGE FONT, INK 2";
     int p, c, k;
-    wr8(latch_cart_fix, 0);
     title("FIX LAYER");
     for (k = 0; k < 3; k++) {
         wr16(video_modulo, 32);
@@ -343,7 +342,7 @@ static void setup_raster(void) {
     set_mode(timer_irq_on | timer_at_reload | timer_repeat);
 }
 
-/* Whatever a scene changed goes back: no timer, no hooks, bank 0, the system font, nothing shown. */
+/* Whatever a scene changed goes back: no timer, no hooks, bank 0, nothing shown. */
 static void leave_scene(void) {
     set_sr(0x2700);
     vblank_hook = 0;
@@ -351,7 +350,6 @@ static void leave_scene(void) {
     set_mode(0);
     set_reload(0xFFFFFFFF);
     wr8(latch_palette_bank0, 0);
-    wr8(latch_system_fix, 0);
     set_sr(0x2000);
     clear_sprites();
     clear_fix();
@@ -362,9 +360,12 @@ static void enter_scene(int s) {
     scene = s;
     scene_time = 0;
     wr8(RESULT_SCENE, (u8)s);
-    if (s != scene_results && !palettes_filled) {
+    if (!palettes_filled) {
+        /* The cartridge's font from now on: the same latch selects the sound program, which should
+           not change under a running sound driver. Its ink 2 has the text colours of ink 1. */
         fill_palettes(1);
         fill_palettes(0);
+        wr8(latch_cart_fix, 0);
         palettes_filled = 1;
     }
     wr16(backdrop, s == scene_results ? COLOUR_BLACK : BACKDROP_BANK0);
