@@ -513,6 +513,7 @@ TEST_P(routine_contract, leaves_the_state_pc_and_counts) {
     // A routine never writes these itself.
     EXPECT_EQ(cpu_state.stopped, 0);
     EXPECT_EQ(pending_irq, pending_before);
+    EXPECT_EQ(cpu_clock.run_target, c.run_target < 0 ? 0 : c.run_target);
     EXPECT_EQ(std::memcmp(&map_before, &page_table, sizeof page_table), 0);
     c.check();
 }
@@ -572,6 +573,22 @@ TEST_F(corpus_test, bus_accesses_come_in_the_order_of_the_rules) {
             EXPECT_EQ(log[i].value, c.want[i].value) << std::hex << c.entry << " " << i;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The count of an instruction is in the cycle counter before its bus access: the line counter that an
+// ADD.W from 0x3C0006 reads already sees the ADD's 16 cycles.
+TEST_F(corpus_test, a_device_read_sees_the_whole_count_of_its_instruction) {
+    frame_base = 0;
+    cpu_clock.cycles = 768 * 10 - 16;
+    cpu_clock.run_target = far_target;
+    cpu_state.d[0] = 0;
+    call(0x1D80);
+    EXPECT_EQ((cpu_state.d[0] >> 7) & 0x1FF, 256u + 10);
+    EXPECT_EQ(cpu_clock.cycles, 768 * 10 + 12);
 }
 
 }  // namespace
