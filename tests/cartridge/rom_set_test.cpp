@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "scenes.h"
 
 namespace {
 
@@ -92,6 +93,67 @@ TEST(DemoRomSet, FixFontIsDrawnAtCharacterCodes) {
             int ink = r.pixels[x] == '#';
             EXPECT_EQ(fix_pixel(system_fix, r.c, x, r.y), ink * 1) << r.c << " row " << r.y << " x " << x;
             EXPECT_EQ(fix_pixel(cart_fix, r.c, x, r.y), ink * 2) << r.c << " row " << r.y << " x " << x;
+        }
+    }
+}
+
+// Sprite tile pixel from the first C-ROM pair: the image's even bytes in the first file, odd in the
+// second; per row four bytes (planes 0, 2, 1, 3), the left half 0x40 on, bit x & 7 of each.
+int sprite_pixel(const std::vector<uint8_t>& even, const std::vector<uint8_t>& odd, int tile, int x, int y) {
+    size_t base = size_t(tile) * 128 + (x < 8 ? 0x40 : 0) + 4 * size_t(y);
+    uint8_t b0 = even[base / 2], b1 = odd[base / 2], b2 = even[base / 2 + 1], b3 = odd[base / 2 + 1];
+    int bit = x & 7;
+    return (b0 >> bit & 1) | (b2 >> bit & 1) << 1 | (b1 >> bit & 1) << 2 | (b3 >> bit & 1) << 3;
+}
+
+TEST(DemoRomSet, SpriteTilesAreDrawnAsTheScenesExpect) {
+    std::vector<uint8_t> c1 = rom("demo-c1.c1"), c2 = rom("demo-c2.c2");
+    ASSERT_EQ(c1.size(), 0x8000u);
+    ASSERT_EQ(c2.size(), 0x8000u);
+    struct case_ {
+        int tile, x, y, want;
+    };
+    const case_ cases[] = {
+        {0, 5, 5, 0},
+        {1, 0, 0, 1},
+        {9, 15, 15, 9},
+        {15, 7, 8, 15},
+        {TILE_CHECKER, 0, 0, 2},
+        {TILE_CHECKER, 4, 0, 1},
+        {TILE_CHECKER, 15, 15, 2},
+        {TILE_FRAME, 0, 7, 1},
+        {TILE_FRAME, 7, 7, 0},
+        {TILE_FRAME, 15, 15, 1},
+        {TILE_RAMP, 0, 0, 1},
+        {TILE_RAMP, 15, 15, 15},
+        {TILE_MARKER, 0, 0, 2},
+        {TILE_MARKER, 3, 3, 2},
+        {TILE_MARKER, 15, 0, 1},
+        {TILE_MARKER, 0, 15, 1},
+        {TILE_MARKER, 4, 4, 3},
+        {TILE_MARKER, 12, 12, 0},
+        {TILE_COLUMNS, 0, 9, 1},
+        {TILE_COLUMNS, 14, 3, 15},
+        {TILE_COLUMNS, 15, 3, 1},
+        {TILE_ROWS, 9, 8, 9},
+        {'Q', 4, 0, 1},  // the font doubled: ".###." on the top row
+        {'Q', 3, 0, 0},
+    };
+    for (const case_& c : cases) {
+        EXPECT_EQ(sprite_pixel(c1, c2, c.tile, c.x, c.y), c.want)
+            << "tile " << c.tile << " (" << c.x << ", " << c.y << ")";
+    }
+    // The animation frames all differ.
+    for (int first : {TILE_SPIN, TILE_FILL}) {
+        int frames = first == TILE_SPIN ? 8 : 4;
+        for (int a = 0; a < frames; a++) {
+            for (int b = a + 1; b < frames; b++) {
+                bool same = true;
+                for (int i = 0; i < 256 && same; i++)
+                    same = sprite_pixel(c1, c2, first + a, i & 15, i >> 4) ==
+                           sprite_pixel(c1, c2, first + b, i & 15, i >> 4);
+                EXPECT_FALSE(same) << "tiles " << first + a << " and " << first + b;
+            }
         }
     }
 }
