@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the program and runs its main job: the demo cartridge, built from source with our own system
+# Builds everything and runs the main job: the demo cartridge, built from source with our own system
 # ROM. Its self-check lists its results (the watch line shows the pass byte 50, 'P', at 0x100006), then
 # its scenes follow, 96 frames each, through one round (940 frames). With a display it runs in a window
 # (right and left arrows step through the scenes, Escape ends it); without one it runs headless and
@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)" --target quarvex-demo
+cmake --build build -j "$(nproc)"
 run=(./build/quarvex-demo --rom-path build/demo-roms --frames 940 --input tests/cartridge/inputs.txt)
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   VT_WATCH=100006 "${run[@]}"
