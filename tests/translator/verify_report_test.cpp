@@ -1,5 +1,6 @@
 // A deliberately wrong routine in the table: verify mode reports it line by line.
 #include "recompiled/routine_helpers.h"
+#include <algorithm>
 #include "tests/translator/corpus_fixture.h"
 
 namespace {
@@ -71,6 +72,44 @@ TEST_F(corpus_test, the_miss_list_loop_adds_the_missed_entries) {
                                 " --units 2 --out " + dir + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_NE(read_text(dir + "/entry_table.cpp").find("{0x001E10u,"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The entry selection compares the whole PC: bit 0 and bits 24-31 included.
+TEST_F(corpus_test, a_routine_entered_at_a_pc_it_does_not_serve_stops_the_process) {
+    routine_fn routine = lookup_routine(0x1100);
+    ASSERT_NE(routine, nullptr);
+    const uint32_t wrong[] = {0x01001100u, 0x00001101u, 0x00001102u};
+    for (uint32_t pc : wrong) {
+        char want[128];
+        std::snprintf(want, sizeof want, "fatal: recompiled routine entered at \\$%06X, which it does not contain", pc);
+        EXPECT_DEATH(
+            {
+                cpu_state.pc = pc;
+                routine();
+            },
+            want);
+    }
+}
+
+// The routines are spread evenly over the units.
+TEST_F(corpus_test, the_units_hold_equal_shares_of_the_routines) {
+    size_t least = SIZE_MAX, most = 0;
+    for (int u = 0; u < 8; u++) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/routines_%02d.cpp", u);
+        const std::string text = read_text(CORPUS_UNITS + std::string(name));
+        ASSERT_FALSE(text.empty()) << name;
+        size_t n = 0;
+        for (size_t p = text.find("\nvoid r_"); p != std::string::npos; p = text.find("\nvoid r_", p + 1)) n++;
+        least = std::min(least, n);
+        most = std::max(most, n);
+    }
+    EXPECT_GT(least, 0u);
+    EXPECT_LE(most - least, 1u);
 }
 
 }  // namespace
