@@ -58,6 +58,11 @@ const ssg_instrument ssg_instruments[] = {
 
 // ---- Music ----
 
+// A track is written as words: "c4:12" a note (MIDI octaves, c4 = 60, sharps as "d#5") of 12 ticks,
+// "s1:24" sample 1 on an ADPCM track, "r:12" a rest; a note, sample or rest without ":n" keeps the
+// last length. "i2" selects instrument 2 (FM or SSG table by the track's kind), "v20" the sample
+// level (ADPCM-A 0-31, ADPCM-B 0-255), "[" the point the track loops back to at its end; a track
+// without "[" ends there. FM and SSG notes of two ticks or more key off on their last tick.
 struct track_text {
     int kind;
     int channel;
