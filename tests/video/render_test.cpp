@@ -578,6 +578,43 @@ TEST_P(render_test, fix_banking) {
     }
 }
 
+// Scenes of random VRAM, palette and line ROM (sticky runs, tall and wrapping sprites, the line limit,
+// x wrap, banked cartridge fix): the AVX2 path must give the plain path's pixels on every line.
+TEST_P(render_test, avx2_matches_plain_on_random_scenes) {
+    if (!GetParam()) GTEST_SKIP() << "compared on the AVX2 run";
+    uint32_t seed = 0x2468ACE;
+    auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<uint8_t> crom(300 * 128), srom(2 * 4096 * 32 + 64);
+    for (auto& b : crom) b = static_cast<uint8_t>(random());
+    for (auto& b : srom) b = static_cast<uint8_t>(random());
+    prepare(crom, srom, 1);
+    for (auto& b : vshrink_table) b = static_cast<uint8_t>(random());
+    for (int scene = 0; scene < 36; scene++) {
+        for (auto& w : vram) w = static_cast<uint16_t>(random());
+        // Per scene: how often an entry is sticky (1 in n), how often it has a height at all (sparse
+        // scenes leave whole blocks of entries off the line), and the largest height.
+        const int sticky_one_in = 1 + scene % 6, shown_one_in = scene % 4 == 3 ? 24 : 1;
+        const int max_height = scene % 3 == 0 ? 64 : 4;
+        for (int j = 0; j < sprite_entries_for_test; j++) {
+            uint16_t sticky = random() % sticky_one_in == 0 ? 0x40 : 0;
+            uint16_t height = random() % shown_one_in == 0 ? static_cast<uint16_t>(random() % max_height) : 0;
+            vram[0x8200 + j] = static_cast<uint16_t>((vram[0x8200 + j] & 0xFF80) | sticky | height);
+        }
+        auto_anim_counter = static_cast<uint8_t>(random());
+        select_palette_bank(scene & 1);
+        select_fix_source(scene % 4 < 2 ? 1 : 0);
+        for (int line = 0; line < 224; line++) {
+            render_simd = 0;
+            auto plain = render(line);
+            render_simd = 1;
+            ASSERT_EQ(render(line), plain) << "scene " << scene << " line " << line;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(paths, render_test, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param ? "avx2" : "plain";

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include "bus/address_map.h"
+#include "core/bridge.h"
 #include "core/cpu.h"
+#include "m68k/interp.h"
 #include "video/video_regs.h"
 
 namespace {
@@ -25,16 +28,6 @@ class video_regs_test : public ::testing::Test {
         frame_base = 0;
     }
 };
-
-// The core's lower_run_target may still be a stand-in that ignores its argument.
-bool run_target_is_lowered() {
-    int64_t saved = cpu_clock.run_target;
-    cpu_clock.run_target = 100;
-    lower_run_target(50);
-    bool lowered = cpu_clock.run_target == 50;
-    cpu_clock.run_target = saved;
-    return lowered;
-}
 
 TEST_F(video_regs_test, reset_state) {
     video_reg_write(reg_modulo, 7);
@@ -298,7 +291,6 @@ TEST_F(video_regs_test, vblank_restart) {
 }
 
 TEST_F(video_regs_test, scheduling_lowers_the_run_target) {
-    if (!run_target_is_lowered()) GTEST_SKIP() << "lower_run_target is still a stand-in";
     cpu_clock.run_target = 1000 + 500;
     video_reg_write(reg_mode, 0x00A0);
     video_reg_write(reg_reload_low, 0x0009);
@@ -327,6 +319,46 @@ TEST_F(video_regs_test, acknowledge_clears_by_bit) {
         video_reg_write(reg_ack, c.value);
         EXPECT_EQ(pending_irq, c.after) << int(c.before) << " ack " << c.value;
     }
+}
+
+// The register state sits in the interpreter, stopped with mask 0, on a page holding the level 1 and
+// level 2 vectors; the acknowledge must hand the core whatever level is still pending.
+TEST_F(video_regs_test, acknowledge_updates_the_interpreters_level) {
+    struct sync_case {
+        uint8_t at_copy_in, before_ack;
+        uint16_t value;
+        uint32_t pc;  // after one step: 0x100 still stopped, else one NOP into the handler
+    };
+    const sync_case cases[] = {
+        {0, 2, 0, 0x202},  // a write of 0 clears nothing and still hands the level
+        {2, 2, 2, 0x100},  // the acknowledged level is no longer taken
+        {2, 3, 2, 0x302},  // the vertical blank left pending is
+    };
+    static uint8_t ram[65536];
+    const page_table_record saved = page_table;
+    page_table.read_pages[0] = page_table.write_pages[0] = ram;
+    ram[0x66] = 0x03;  // level 1 vector: 0x300
+    ram[0x6A] = 0x02;  // level 2 vector: 0x200
+    for (uint32_t at : {0x200u, 0x300u}) {
+        ram[at] = 0x4E;  // NOP
+        ram[at + 1] = 0x71;
+    }
+    interp_init();
+    for (const auto& c : cases) {
+        cpu_state = {};
+        cpu_state.s = 1;
+        cpu_state.a[7] = 0x8000;
+        cpu_state.pc = 0x100;
+        cpu_state.stopped = 1;
+        pending_irq = c.at_copy_in;
+        cpu_to_interpreter();
+        pending_irq = c.before_ack;
+        video_reg_write(reg_ack, c.value);
+        interp_execute(1);
+        cpu_from_interpreter();
+        EXPECT_EQ(cpu_state.pc, c.pc) << int(c.at_copy_in) << ", " << int(c.before_ack) << " ack " << c.value;
+    }
+    page_table = saved;
 }
 
 TEST_F(video_regs_test, colour_conversion) {
