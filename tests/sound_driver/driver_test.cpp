@@ -317,4 +317,27 @@ TEST(SoundDriver, SystemDriverPlaysItsJingleThenStops) {
     EXPECT_EQ(command(SND_CMD_PING), SND_PING_SYSTEM);
 }
 
+// The system ROM hands the Z80 to the cartridge through the system latch, and may take it back.
+TEST(SoundDriver, SwitchingRomsRestartsTheOtherDriver) {
+    boot(1);
+    run_frames(20);
+    EXPECT_GT(rms(audio.size() - 4000, audio.size()), 500.0);  // the jingle
+    sound_select_rom(0);
+    size_t switched = audio.size();
+    cpu_clock.cycles += 3 * 8000;
+    EXPECT_EQ(sound_read_reply(), SND_PING_CART);
+    run_frames(10);
+    EXPECT_TRUE(silent(switched, audio.size()));
+    EXPECT_EQ(command(SND_CMD_EFFECT + SND_EFFECT_BEEP), SND_CMD_EFFECT + SND_EFFECT_BEEP);
+    size_t beep = audio.size();
+    run_frames(5);
+    EXPECT_GT(rms(beep, audio.size()), 500.0);
+    sound_select_rom(1);
+    cpu_clock.cycles += 3 * 8000;
+    EXPECT_EQ(sound_read_reply(), SND_PING_SYSTEM);
+    size_t again = audio.size();
+    run_frames(10);
+    EXPECT_GT(rms(again, audio.size()), 500.0);  // the jingle from its start
+}
+
 }  // namespace
