@@ -578,7 +578,7 @@ TEST_P(render_test, fix_banking) {
     }
 }
 
-// Scenes of random VRAM, palette and line ROM (sticky runs, tall and wrapping sprites, the line limit,
+// Scenes of random VRAM, tiles and line ROM (sticky runs, tall and wrapping sprites, the line limit,
 // x wrap, banked cartridge fix): the AVX2 path must give the plain path's pixels on every line.
 TEST_P(render_test, avx2_matches_plain_on_random_scenes) {
     if (!GetParam()) GTEST_SKIP() << "compared on the AVX2 run";

@@ -264,6 +264,15 @@ TEST_F(video_regs_test, expiry_by_control_bits) {
     }
 }
 
+// The scheduler never calls it then; were it called, a repeat counted from "no event" would overflow.
+TEST_F(video_regs_test, expiry_with_nothing_armed_changes_nothing) {
+    video_reg_write(reg_mode, 0x00B0);
+    video_regs.timer_reload = 0x10;
+    timer_expired();
+    EXPECT_EQ(pending_irq, 0);
+    EXPECT_EQ(next_timer_event(), INT64_MAX);
+}
+
 TEST_F(video_regs_test, repeat_stops_when_reload_becomes_all_ones) {
     video_reg_write(reg_mode, 0x00B0);
     video_reg_write(reg_reload_low, 0x0010);
