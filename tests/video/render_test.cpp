@@ -580,8 +580,9 @@ TEST_P(render_test, fix_banking) {
 
 // Scenes of random VRAM, tiles and line ROM (sticky runs, tall and wrapping sprites, the line limit,
 // x wrap, banked cartridge fix): the AVX2 path must give the plain path's pixels on every line.
-TEST_P(render_test, avx2_matches_plain_on_random_scenes) {
-    if (!GetParam()) GTEST_SKIP() << "compared on the AVX2 run";
+class render_paths_test : public render_test {};
+
+TEST_P(render_paths_test, avx2_matches_plain_on_random_scenes) {
     uint32_t seed = 0x2468ACE;
     auto random = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -619,5 +620,8 @@ INSTANTIATE_TEST_SUITE_P(paths, render_test, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param ? "avx2" : "plain";
                          });
+
+// Set up as the AVX2 run: skipped where the CPU lacks it.
+INSTANTIATE_TEST_SUITE_P(both, render_paths_test, ::testing::Values(1));
 
 }  // namespace
