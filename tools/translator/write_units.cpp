@@ -65,6 +65,16 @@ int write_units(const code_plan& plan, const output_options& options) {
         if (!write_file(options.out_dir + name, text)) return 1;
     }
 
+    // Units of an earlier run with more units would define the same routines again.
+    for (const auto& entry : std::filesystem::directory_iterator(options.out_dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        unsigned n;
+        char tail[8];
+        if (std::sscanf(name.c_str(), "routines_%u.%7s", &n, tail) == 2 && std::string(tail) == "cpp" &&
+            n >= units)
+            std::filesystem::remove(entry.path(), ec);
+    }
+
     std::string table = note + "#include \"routines.h\"\n\n";
     if (plan.entries.empty()) {
         table += "const entry_record* const " + options.prefix + "_entry_table = nullptr;\n";
