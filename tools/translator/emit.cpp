@@ -1299,15 +1299,16 @@ bool emit_body(emitter& e) {
                 return true;
             }
             const int base = size == 4 ? 8 : 6;
-            e.begin_block();
             if (op & 0x20) {
                 // The count register is read at run time; so is the count of cycles.
                 e.pure = false;
                 e.start(base);
+                e.begin_block();
                 e.line("const uint32_t count = " + dreg(rx) + " & 63;");
                 e.line("cpu_clock.cycles += 2 * count;");
             } else {
                 e.start(base + 2 * d.quick);
+                e.begin_block();
                 e.line(format("const uint32_t count = %d;", d.quick));
             }
             e.line("const uint32_t value = " + dreg(r) +
