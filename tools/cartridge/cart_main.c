@@ -4,6 +4,7 @@
 #include "result_block.h"
 
 #include "cart_io.h"
+#include "sound_commands.h"
 
 /* The watchdog's bookkeeping in backup RAM, which the resets keep. */
 enum {
@@ -342,7 +343,8 @@ static int io_inputs(void) {
     return 0;
 }
 
-/* The command goes to the Z80 by NMI; its answer shows in the reply latch a little later. */
+/* The command goes to the Z80 by NMI; its answer shows in the reply latch a little later. A driver
+   just selected answers once it is ready, a few thousand Z80 cycles on. */
 static u32 reply_to(u8 command, u8 want) {
     u8 reply = 0;
     int i;
@@ -354,15 +356,20 @@ static u32 reply_to(u8 command, u8 want) {
     return reply;
 }
 
-/* The system sound program echoes a command, the cartridge's (selected with the cartridge's fix tiles
-   by latch 5) answers with its complement. */
+/* Each driver answers a ping with its own byte; a nop first, since a ping after a ping would show
+   the same byte whether or not it was answered. Latch 5 (with the cartridge's fix tiles) selects the
+   cartridge's driver, which restarts, silent and with nothing waiting; the system driver comes back. */
 static int sound_reply(void) {
-    EXPECT(1, reply_to(0x5A, 0x5A), 0x5A);
-    EXPECT(2, reply_to(0x3C, 0x3C), 0x3C);
+    EXPECT(1, reply_to(SND_CMD_NOP, 0x00), 0x00);
+    EXPECT(2, reply_to(SND_CMD_PING, SND_PING_SYSTEM), SND_PING_SYSTEM);
     wr8(latch_cart_fix, 0);
-    EXPECT(3, reply_to(0x5A, 0xA5), 0xA5);
+    EXPECT(3, reply_to(SND_CMD_NOP, 0x00), 0x00);
+    EXPECT(4, reply_to(SND_CMD_PING, SND_PING_CART), SND_PING_CART);
+    EXPECT(5, reply_to(SND_CMD_STATUS, SND_STATUS), SND_STATUS);
+    EXPECT(6, reply_to(SND_CMD_SONG + SND_SONG_COUNT, SND_REPLY_BAD), SND_REPLY_BAD);
     wr8(latch_system_fix, 0);
-    EXPECT(4, reply_to(0x11, 0x11), 0x11);
+    EXPECT(7, reply_to(SND_CMD_NOP, 0x00), 0x00);
+    EXPECT(8, reply_to(SND_CMD_PING, SND_PING_SYSTEM), SND_PING_SYSTEM);
     return 0;
 }
 

@@ -1,7 +1,8 @@
-// Writes the demo ROM set: everything that is not a program is drawn here from code.
-// Usage: cartridge_rom_tool OUT_DIR CART_PROGRAM SYSTEM_PROGRAM SYSTEM_SOUND CART_SOUND
+// Writes the demo ROM set: everything that is not a program or a sound ROM is drawn here from code.
+// Usage: cartridge_rom_tool OUT_DIR CART_PROGRAM SYSTEM_PROGRAM SYSTEM_SOUND CART_SOUND SAMPLES_A SAMPLES_B
 // The two 68000 programs come in 68000 byte order and are padded and stored low byte first, as the
-// P-ROM and system ROM files of the real boards are.
+// P-ROM and system ROM files of the real boards are. The sound drivers and the two sample ROMs
+// (tools/sound_driver) are copied as they are, once their sizes are checked.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -245,15 +246,6 @@ bytes bank_rom() {
     return image;
 }
 
-// A square wave for ADPCM-A in the first file (nibbles of steps up, then down), silence in the second.
-bytes sample_rom(int index) {
-    bytes rom(vrom_bytes);
-    if (index == 0) {
-        for (size_t i = 0; i < rom.size(); i++) rom[i] = (i & 8) ? 0xFF : 0x77;
-    }
-    return rom;
-}
-
 void swap_words(bytes& image) {
     for (size_t i = 0; i + 1 < image.size(); i += 2) std::swap(image[i], image[i + 1]);
 }
@@ -293,18 +285,30 @@ bool padded(const char* path, size_t size, bytes& out) {
     return true;
 }
 
+// A ROM image that must already have its size: the sound driver's addresses rely on it.
+bool exact(const char* path, size_t size, bytes& out) {
+    if (!read_file(path, out)) return false;
+    if (out.size() != size) {
+        std::fprintf(stderr, "error: %s holds %zu bytes, not %zu\n", path, out.size(), size);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: %s OUT_DIR CART_PROGRAM SYSTEM_PROGRAM SYSTEM_SOUND CART_SOUND\n",
+    if (argc != 8) {
+        std::fprintf(stderr,
+                     "usage: %s OUT_DIR CART_PROGRAM SYSTEM_PROGRAM SYSTEM_SOUND CART_SOUND SAMPLES_A SAMPLES_B\n",
                      argv[0]);
         return 2;
     }
     std::string dir = argv[1];
-    bytes p1, system, system_sound, mrom;
+    bytes p1, system, system_sound, mrom, v1, v2;
     if (!padded(argv[2], p1_bytes, p1) || !padded(argv[3], system_rom_bytes, system) ||
-        !padded(argv[4], system_sound_bytes, system_sound) || !padded(argv[5], mrom_bytes, mrom)) {
+        !exact(argv[4], system_sound_bytes, system_sound) || !exact(argv[5], mrom_bytes, mrom) ||
+        !exact(argv[6], vrom_bytes, v1) || !exact(argv[7], vrom_bytes, v2)) {
         return 1;
     }
     swap_words(p1);
@@ -317,7 +321,7 @@ int main(int argc, char** argv) {
               write_file(dir, "bios-fix.rom", fix_rom(system_fix_bytes, 1)) &&
               write_file(dir, "shrink.rom", shrink_rom()) &&
               write_file(dir, "demo-s1.s1", fix_rom(srom_bytes, 2)) && write_file(dir, "demo-m1.m1", mrom) &&
-              write_file(dir, "demo-v1.v1", sample_rom(0)) && write_file(dir, "demo-v2.v2", sample_rom(1));
+              write_file(dir, "demo-v1.v1", v1) && write_file(dir, "demo-v2.v2", v2);
     const char* crom_names[2][2] = {{"demo-c1.c1", "demo-c2.c2"}, {"demo-c3.c3", "demo-c4.c4"}};
     for (int pair = 0; ok && pair < 2; pair++) {
         bytes first, second;
