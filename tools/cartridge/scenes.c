@@ -11,6 +11,9 @@ enum {
     x_words = 0x8400,
     p1_right = 0x08,
     p1_left = 0x04,
+    p1_b = 0x20,
+    p1_c = 0x40,
+    p1_d = 0x80,
     /* the mode register's timer control (bits 4-7) */
     timer_irq_on = 0x10,
     timer_at_reload = 0x20,
@@ -20,7 +23,7 @@ enum {
 };
 
 static int scene = -1;
-static u32 scene_time;
+static u32 scene_time, sound_check_time;
 static u8 last_p1 = 0xFF;
 static u8 palettes_filled;
 
@@ -342,6 +345,52 @@ static void setup_raster(void) {
     set_mode(timer_irq_on | timer_at_reload | timer_repeat);
 }
 
+/* The driver takes a command within about a thousand cycles and one written before that could replace
+   it, so commands wait here and go one a frame, first thing after the vertical blank: a scene's
+   set-up may run past the next one. */
+enum { sound_queue_size = 8 };
+static u8 sound_queue[sound_queue_size];
+static u8 sound_first, sound_waiting;
+
+static void sound_later(u8 command) {
+    if (sound_waiting == sound_queue_size) return;
+    sound_queue[(sound_first + sound_waiting) % sound_queue_size] = command;
+    sound_waiting++;
+}
+
+static void sound_send(void) {
+    if (!sound_waiting) return;
+    wr8(sound_port, sound_queue[sound_first]);
+    sound_first = (u8)((sound_first + 1) % sound_queue_size);
+    sound_waiting--;
+}
+
+static int group_of(int s) { return s == scene_results ? 0 : s <= scene_flips ? 1 : 2; }
+
+/* A new group stops what played (nothing has before the first scene) and starts its song; the
+   results screen's sound check follows from its frame count. */
+static void scene_sound(int from, int to) {
+    if (from >= 0 && group_of(from) == group_of(to)) {
+        sound_later(SND_CMD_EFFECT + SND_EFFECT_COIN);
+        return;
+    }
+    if (from >= 0) sound_later(SND_CMD_STOP);
+    if (to != scene_results)
+        sound_later((u8)(SND_CMD_SONG + (group_of(to) == 1 ? SND_SONG_TITLE : SND_SONG_STAGE)));
+}
+
+static void sound_check_due(void) {
+    int i;
+    for (i = 0; i < SOUND_CHECK_STEPS; i++) {
+        u8 command = sound_check[i].command;
+        if (sound_check[i].frame <= sound_check_time || sound_check[i].frame > scene_time) continue;
+        if (command == SND_CMD_SONG + SND_SONG_FANFARE && rd8(RESULT_FINAL) != RESULT_PASS)
+            command = SND_CMD_EFFECT + SND_EFFECT_EXPLOSION;
+        sound_later(command);
+    }
+    sound_check_time = scene_time;
+}
+
 /* Whatever a scene changed goes back: no timer, no hooks, bank 0, nothing shown. */
 static void leave_scene(void) {
     set_sr(0x2700);
@@ -356,9 +405,11 @@ static void leave_scene(void) {
 }
 
 static void enter_scene(int s) {
+    int from = scene;
     if (scene >= 0) leave_scene();
     scene = s;
     scene_time = 0;
+    sound_check_time = 0;
     wr8(RESULT_SCENE, (u8)s);
     if (!palettes_filled) {
         /* The cartridge's font from now on: the same latch selects the sound program, which should
@@ -368,6 +419,7 @@ static void enter_scene(int s) {
         wr8(latch_cart_fix, 0);
         palettes_filled = 1;
     }
+    scene_sound(from, s);
     wr16(backdrop, s == scene_results ? COLOUR_BLACK : BACKDROP_BANK0);
     switch (s) {
         case scene_results:
@@ -404,6 +456,7 @@ void scenes_frame(u32 frames) {
     u8 p1 = rd8(p1_port);
     u8 pressed = (u8)(last_p1 & ~p1);
     last_p1 = p1;
+    sound_send();
     if (scene < 0) {
         enter_scene(scene_results);
         return;
@@ -427,4 +480,8 @@ void scenes_frame(u32 frames) {
             frame_anim();
             break;
     }
+    if (scene == scene_results) sound_check_due();
+    if (pressed & p1_b) sound_later(SND_CMD_EFFECT + SND_EFFECT_CHIME);
+    if (pressed & p1_c) sound_later(SND_CMD_EFFECT + SND_EFFECT_SNARE);
+    if (pressed & p1_d) sound_later(SND_CMD_EFFECT + SND_EFFECT_EXPLOSION);
 }

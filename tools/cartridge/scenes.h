@@ -3,6 +3,8 @@
 #ifndef QUARVEX_CARTRIDGE_SCENES_H
 #define QUARVEX_CARTRIDGE_SCENES_H
 
+#include "sound_commands.h"
+
 enum scene_id {
     scene_results, /* the self-check's results on the fix layer */
     scene_fix,     /* the cartridge font in 16 fix palettes, the solid fix tiles */
@@ -18,6 +20,25 @@ enum scene_id {
 
 /* Each scene shows this long, or until player 1 presses right (next) or left (previous). */
 #define SCENE_FRAMES 96
+
+/* The sound: the fix to flips scenes play the title song, limit to raster the stage song; a change of
+   scene within a group plays the coin effect, player 1's B, C and D the chime, the snare and the
+   explosion. The results screen plays each part of the sound chip alone, then the fanfare (the
+   explosion when a check failed): each command is sent on the frame after the one given here, which
+   counts from the scene's start. Each part is stopped or has ended before the next starts. */
+struct sound_step {
+    unsigned char frame, command;
+};
+#define SOUND_CHECK_STEPS 7
+static const struct sound_step sound_check[SOUND_CHECK_STEPS] = {
+    {12, SND_CMD_EFFECT + SND_EFFECT_CHIME}, /* FM: A4 */
+    {20, SND_CMD_STOP},
+    {22, SND_CMD_EFFECT + SND_EFFECT_BEEP}, /* SSG: A5 */
+    {30, SND_CMD_STOP},
+    {32, SND_CMD_EFFECT + SND_EFFECT_SNARE}, /* ADPCM-A, ends by itself */
+    {44, SND_CMD_EFFECT + SND_EFFECT_VOICE}, /* ADPCM-B, alone until the fanfare's first notes */
+    {48, SND_CMD_SONG + SND_SONG_FANFARE},
+};
 
 /* Colour words (the palette's 16-bit format). */
 #define COLOUR_BLACK 0x8000

@@ -137,16 +137,16 @@ std::vector<sequence> cartridge_songs() {
                           {kind_adpcm_a, 0, kick},
                           {kind_adpcm_a, 1, snare}}});
     }
-    // Fanfare: once, then the song ends.
+    // Fanfare: once, then the song ends; 50 ticks, so that it ends within a scene of the demo.
     songs.push_back({"fanfare",
                      0xC8,
-                     {{kind_fm, 0, "i0 c3:30 g2:10 c3:60"},
-                      {kind_fm, 1, "i1 c5:10 e5:10 g5:10 c6:70"},
-                      {kind_fm, 2, "i2 e4:30 g4:70"},
-                      {kind_ssg, 0, "i2 g5:10 c6:10 e6:10 g6:70"},
-                      {kind_adpcm_a, 0, "v25 s0:30 s0:70"},
-                      {kind_adpcm_a, 1, "v22 r:30 s1:5 s1:5 s1:5 s1:55"},
-                      {kind_adpcm_b, 0, "v200 r:30 s0:70"}}});
+                     {{kind_fm, 0, "i0 c3:15 g2:5 c3:30"},
+                      {kind_fm, 1, "i1 c5:5 e5:5 g5:5 c6:35"},
+                      {kind_fm, 2, "i2 e4:15 g4:35"},
+                      {kind_ssg, 0, "i2 g5:5 c6:5 e6:5 g6:35"},
+                      {kind_adpcm_a, 0, "v25 s0:15 s0:35"},
+                      {kind_adpcm_a, 1, "v22 r:15 s1:3 s1:2 s1:3 s1:27"},
+                      {kind_adpcm_b, 0, "v200 r:15 s0:35"}}});
     return songs;
 }
 
