@@ -299,9 +299,10 @@ bool exact(const char* path, size_t size, bytes& out) {
 
 int main(int argc, char** argv) {
     if (argc != 8) {
-        std::fprintf(stderr,
-                     "usage: %s OUT_DIR CART_PROGRAM SYSTEM_PROGRAM SYSTEM_SOUND CART_SOUND SAMPLES_A SAMPLES_B\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s OUT_DIR CART_PROGRAM SYSTEM_PROGRAM SYSTEM_SOUND CART_SOUND SAMPLES_A SAMPLES_B\n",
+            argv[0]);
         return 2;
     }
     std::string dir = argv[1];
