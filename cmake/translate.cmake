@@ -1,16 +1,16 @@
 # quarvex_translate(NAME
 #     DESCRIPTOR symbol DESCRIPTOR_HEADER header DESCRIPTOR_SOURCES file...
 #     ROM_PATH dir [BIOS_PATH dir] [BIOS file] [ROM_FILES file...] [MISSES file...] [ENTRIES hex...]
-#     [UNITS n] [PREFIX name] [FOLLOW n] [DEPENDS target...])
+#     [UNITS n] [PREFIX name] [FOLLOW n] [DEPENDS target...] [WERROR])
 # Builds a translator for the game whose descriptor is compiled from DESCRIPTOR_SOURCES, runs it at build
 # time on the ROM set in ROM_PATH (after the DEPENDS targets have made it) and compiles its output into
 # the static library NAME, which defines <PREFIX>_entry_table and <PREFIX>_entry_count (PREFIX defaults
 # to the descriptor's short name; give it when a header names the table). ROM_FILES and MISSES are
-# watched: a change translates again.
+# watched: a change translates again. WERROR makes a warning in the generated code fail the build.
 include_guard(GLOBAL)
 
 function(quarvex_translate name)
-  cmake_parse_arguments(ARG "" "DESCRIPTOR;DESCRIPTOR_HEADER;ROM_PATH;BIOS_PATH;BIOS;UNITS;PREFIX;FOLLOW"
+  cmake_parse_arguments(ARG "WERROR" "DESCRIPTOR;DESCRIPTOR_HEADER;ROM_PATH;BIOS_PATH;BIOS;UNITS;PREFIX;FOLLOW"
                         "DESCRIPTOR_SOURCES;ROM_FILES;MISSES;ENTRIES;DEPENDS" ${ARGN})
   if(NOT ARG_UNITS)
     set(ARG_UNITS 16)
@@ -74,4 +74,7 @@ int main(int argc, char** argv) { return translator_main(argc, argv, @ARG_DESCRI
   target_link_libraries(${name} PUBLIC quarvex_machine)
   # Debug information for thousands of generated lines costs more build time than it gives.
   target_compile_options(${name} PRIVATE -g0 --param=inline-unit-growth=400 --param=max-inline-insns-single=400 --param=large-function-growth=400)
+  if(ARG_WERROR)
+    target_compile_options(${name} PRIVATE -Werror)
+  endif()
 endfunction()

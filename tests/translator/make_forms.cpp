@@ -103,27 +103,32 @@ int main(int argc, char** argv) {
     std::vector<uint16_t> image;
     std::FILE* list_file = std::fopen(argv[2], "w");
     if (!list_file) return 1;
-    for (const auto& [key, ops] : forms) {
-        for (uint16_t op : ops) {
-            const m68k_decoded d = m68k_decode(op);
-            std::fprintf(list_file, "%06X\n", base + static_cast<uint32_t>(image.size() * 2));
-            image.push_back(op);
-            std::vector<uint16_t> words;
-            if (d.kind == m68k_movem) {
-                operand_words(m68k_opnd_reglist, d.size, words);
-                operand_words(d.src == m68k_opnd_reglist ? d.dst : d.src, d.size, words);
-            } else if (d.kind == m68k_illegal || d.kind == m68k_line_a || d.kind == m68k_line_f) {
-            } else {
-                operand_words(d.src, d.size, words);
-                operand_words(d.dst, d.size, words);
+    // Each form three times: followed by the JMP alone (every flag read), by TST.L D0 (only X read)
+    // and by MOVE #$1F,CCR (no flag read), so that the code left without its flag stores runs too.
+    static const std::vector<uint16_t> tails[3] = {{}, {0x4A80}, {0x44FC, 0x001F}};
+    for (const std::vector<uint16_t>& tail : tails)
+        for (const auto& [key, ops] : forms) {
+            for (uint16_t op : ops) {
+                const m68k_decoded d = m68k_decode(op);
+                std::fprintf(list_file, "%06X\n", base + static_cast<uint32_t>(image.size() * 2));
+                image.push_back(op);
+                std::vector<uint16_t> words;
+                if (d.kind == m68k_movem) {
+                    operand_words(m68k_opnd_reglist, d.size, words);
+                    operand_words(d.src == m68k_opnd_reglist ? d.dst : d.src, d.size, words);
+                } else if (d.kind == m68k_illegal || d.kind == m68k_line_a || d.kind == m68k_line_f) {
+                } else {
+                    operand_words(d.src, d.size, words);
+                    operand_words(d.dst, d.size, words);
+                }
+                for (uint16_t w : words) image.push_back(w);
+                for (uint16_t w : tail) image.push_back(w);
+                // jmp $000100.l
+                image.push_back(0x4EF9);
+                image.push_back(0x0000);
+                image.push_back(0x0100);
             }
-            for (uint16_t w : words) image.push_back(w);
-            // jmp $000100.l
-            image.push_back(0x4EF9);
-            image.push_back(0x0000);
-            image.push_back(0x0100);
         }
-    }
     std::fclose(list_file);
     std::FILE* f = std::fopen(argv[1], "wb");
     if (!f) return 1;

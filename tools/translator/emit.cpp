@@ -115,6 +115,8 @@ struct emitter {
         return stored && (stored & ~dead) == 0;
     }
     void outer(const std::string& s) { out += "    " + s + "\n"; }
+    // Whether a flag this instruction defines is read before it is defined again.
+    bool live(uint8_t flags) const { return (flags & ~dead) != 0; }
 
     void flush() {
         if (pending_cycles) outer(format("cpu_clock.cycles += %d;", pending_cycles));
@@ -417,7 +419,7 @@ void addx_subx(emitter& e, bool add, int size, const std::string& s, const std::
 void bcd(emitter& e, bool add, const std::string& s, const std::string& d) {
     if (add) {
         e.line("uint32_t lo = (" + d + " & 0x0Fu) + (" + s + " & 0x0Fu) + cpu_state.x;");
-        e.line("const uint32_t pre = lo;");
+        if (e.live(flag_v)) e.line("const uint32_t pre = lo;");
         e.line("if (lo > 9) lo += 6;");
         e.line("uint32_t r = (" + d + " & 0xF0u) + (" + s + " & 0xF0u) + lo;");
         e.line("if (r > 0x99) {");
@@ -429,7 +431,7 @@ void bcd(emitter& e, bool add, const std::string& s, const std::string& d) {
         e.line("cpu_state.v = ((~pre & r) >> 7) & 1;");
     } else {
         e.line("uint32_t lo = (" + d + " & 0x0Fu) - (" + s + " & 0x0Fu) - cpu_state.x;");
-        e.line("const uint32_t pre = lo;");
+        if (e.live(flag_v)) e.line("const uint32_t pre = lo;");
         e.line("if (lo > 9) lo -= 6;");
         e.line("uint32_t r = (" + d + " & 0xF0u) - (" + s + " & 0xF0u) + lo;");
         e.line("if (r > 0x99) {");
@@ -508,7 +510,7 @@ void shift(emitter& e, m68k_kind k, int size, const std::string& value, const st
             e.line("        result = 0;");
             e.line("        cpu_state.c = cpu_state.x = 0;");
             e.line("    }");
-            if (k == m68k_asl) {
+            if (k == m68k_asl && e.live(flag_v)) {
                 // V: the top bit changed at some point of the shift.
                 e.line(format("    if (%s < %d) {", count.c_str(), w));
                 e.line(format(
@@ -1009,7 +1011,7 @@ bool emit_body(emitter& e) {
             e.line("    cpu_state.v = 0;");
             e.line("    cpu_state.n = 1;");
             e.line("} else {");
-            e.line("    const uint32_t pre = r;");
+            if (e.live(flag_v)) e.line("    const uint32_t pre = r;");
             e.line("    if ((r & 0x0Fu) == 0x0A) r = ((r & 0xF0u) + 0x10) & 0xFFu;");
             e.line("    cpu_state.x = cpu_state.c = 1;");
             e.line("    cpu_state.v = ((~pre & r) >> 7) & 1;");
@@ -1026,7 +1028,7 @@ bool emit_body(emitter& e) {
             e.start(m == 0 ? 4 : 10 + ea_time(1, m));
             e.begin_block();
             if (m == 0) {
-                e.line("const uint32_t value = " + dreg(r) + " & 0xFFu;");
+                if (e.live(flag_n | flag_z)) e.line("const uint32_t value = " + dreg(r) + " & 0xFFu;");
                 e.logic_flags(1, "value");
                 e.line(dreg(r) + " |= 0x80u;");
             } else {

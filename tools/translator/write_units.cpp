@@ -58,7 +58,10 @@ int write_units(const code_plan& plan, const output_options& options) {
         const size_t take = count / units + (u < count % units ? 1 : 0);
         std::string text = note + "#include \"recompiled/routine_helpers.h\"\n#include \"routines.h\"\n\n";
         text += "namespace " + ns + " {\n";
-        for (size_t i = 0; i < take; i++, next++) text += "\n" + emit_routine(plan.routines[next], plan);
+        for (size_t i = 0; i < take; i++, next++) {
+            text += '\n';
+            text += emit_routine(plan.routines[next], plan);
+        }
         text += "\n}  // namespace " + ns + "\n";
         char name[48];
         std::snprintf(name, sizeof name, "/routines_%02zu.cpp", u);
