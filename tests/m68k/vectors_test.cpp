@@ -13,89 +13,9 @@
 #include "m68k/interp.h"
 #include "tests/m68k/flat_ram.h"
 #include "tests/m68k/vector_excuses.h"
+#include "tests/m68k/vector_reader.h"
 
 namespace {
-
-std::string vectors_dir() {
-    const char* shared = std::getenv("QUARVEX_SHARED");
-    std::string dir = shared ? std::string(shared) + "/m68000-tests"
-                             : std::string(QUARVEX_SOURCE_DIR "/../shared/m68000-tests");
-    return dir;
-}
-
-bool read_file(const std::string& path, std::vector<uint8_t>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fseek(f, 0, SEEK_END);
-    long n = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    out.resize(size_t(n));
-    bool ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-    std::fclose(f);
-    return ok;
-}
-
-struct reader {
-    const std::vector<uint8_t>& d;
-    size_t p;
-    uint32_t u32() {
-        uint32_t v =
-            uint32_t(d[p]) | uint32_t(d[p + 1]) << 8 | uint32_t(d[p + 2]) << 16 | uint32_t(d[p + 3]) << 24;
-        p += 4;
-        return v;
-    }
-    uint16_t u16() {
-        uint16_t v = uint16_t(d[p] | d[p + 1] << 8);
-        p += 2;
-        return v;
-    }
-    uint8_t u8() { return d[p++]; }
-};
-
-void read_state(reader& r, cpu_snapshot& s) {
-    size_t start = r.p;
-    uint32_t len = r.u32();
-    r.u32();  // magic
-    for (uint32_t& x : s.reg) x = r.u32();
-    s.prefetch[0] = r.u32();
-    s.prefetch[1] = r.u32();
-    uint32_t n = r.u32();
-    s.ram.clear();
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t a = r.u32();
-        uint16_t w = r.u16();
-        s.ram.push_back({a, w});
-    }
-    r.p = start + len;
-}
-
-bool read_vector(reader& r, test_vector& v) {
-    size_t start = r.p;
-    uint32_t len = r.u32();
-    if (r.u32() != 0xABC12367) return false;
-    size_t name_start = r.p;
-    uint32_t name_len = r.u32();
-    r.u32();
-    uint32_t l = r.u32();
-    v.name.assign(reinterpret_cast<const char*>(&r.d[r.p]), l);
-    r.p = name_start + name_len;
-    read_state(r, v.initial);
-    read_state(r, v.final);
-    r.u32();
-    r.u32();
-    v.cycles = r.u32();
-    uint32_t nt = r.u32();
-    v.address_error = false;
-    for (uint32_t i = 0; i < nt; ++i) {
-        uint8_t kind = r.u8();
-        r.u32();
-        if (kind == 0) continue;
-        for (int k = 0; k < 5; ++k) r.u32();
-        if (kind == 4 || kind == 5) v.address_error = true;
-    }
-    r.p = start + len;
-    return true;
-}
 
 // The registers as the vector lists them: D0-D7, A0-A6, USP, SSP, SR, PC.
 void load_state(const cpu_snapshot& s, std::vector<uint32_t>& dirty) {
@@ -166,23 +86,19 @@ const char* const reg_names[19] = {"D0", "D1", "D2", "D3", "D4", "D5",  "D6",  "
 class vectors : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(vectors, file) {
-    std::string dir = vectors_dir();
+    std::string dir = vector_folder();
     if (!std::filesystem::is_directory(dir))
         GTEST_SKIP() << "m68000-tests folder absent (" << dir << "): vectors not run";
     std::string path = dir + "/" + GetParam() + ".json.bin";
-    std::vector<uint8_t> data;
-    ASSERT_TRUE(read_file(path, data)) << "cannot read " << path;
-    reader r{data, 0};
-    ASSERT_EQ(r.u32(), 0x1A3F5D71u);
-    uint32_t count = r.u32();
+    std::vector<recorded_vector> all;
+    ASSERT_TRUE(read_vector_file(path, all)) << "cannot read " << path;
     interp_init();
     interp_set_cpu_type(interp_cpu_68000);
     int passed = 0, failed = 0, skipped = 0, cycles_same = 0, cycles_compared = 0, cycles_excused = 0;
     int reported = 0;
     std::vector<uint32_t> dirty;
-    test_vector v;
-    for (uint32_t i = 0; i < count; ++i) {
-        ASSERT_TRUE(read_vector(r, v));
+    for (const recorded_vector& rv : all) {
+        const test_vector& v = rv.v;
         if (v.address_error) {
             ++skipped;
             continue;
@@ -271,28 +187,6 @@ TEST_P(vectors, file) {
     EXPECT_EQ(failed, 0);
 }
 
-const char* const files[] = {
-    "ABCD",      "ADD.b",    "ADD.l",     "ADD.w",   "ADDA.l",        "ADDA.w",        "ADDX.b",
-    "ADDX.l",    "ADDX.w",   "AND.b",     "AND.l",   "AND.w",         "ANDItoCCR",     "ANDItoSR",
-    "ASL.b",     "ASL.l",    "ASL.w",     "ASR.b",   "ASR.l",         "ASR.w",         "BCHG",
-    "BCLR",      "BSET",     "BSR",       "BTST",    "Bcc",           "CHK",           "CLR.b",
-    "CLR.l",     "CLR.w",    "CMP.b",     "CMP.l",   "CMP.w",         "CMPA.l",        "CMPA.w",
-    "DBcc",      "DIVS",     "DIVU",      "EOR.b",   "EOR.l",         "EOR.w",         "EORItoCCR",
-    "EORItoSR",  "EXG",      "EXT.l",     "EXT.w",   "ILLEGAL_LINEA", "ILLEGAL_LINEF", "JMP",
-    "JSR",       "LEA",      "LINK",      "LSL.b",   "LSL.l",         "LSL.w",         "LSR.b",
-    "LSR.l",     "LSR.w",    "MOVE.b",    "MOVE.l",  "MOVE.q",        "MOVE.w",        "MOVEA.l",
-    "MOVEA.w",   "MOVEM.l",  "MOVEM.w",   "MOVEP.l", "MOVEP.w",       "MOVEfromSR",    "MOVEfromUSP",
-    "MOVEtoCCR", "MOVEtoSR", "MOVEtoUSP", "MULS",    "MULU",          "NBCD",          "NEG.b",
-    "NEG.l",     "NEG.w",    "NEGX.b",    "NEGX.l",  "NEGX.w",        "NOP",           "NOT.b",
-    "NOT.l",     "NOT.w",    "OR.b",      "OR.l",    "OR.w",          "ORItoCCR",      "ORItoSR",
-    "PEA",       "RESET",    "ROL.b",     "ROL.l",   "ROL.w",         "ROR.b",         "ROR.l",
-    "ROR.w",     "ROXL.b",   "ROXL.l",    "ROXL.w",  "ROXR.b",        "ROXR.l",        "ROXR.w",
-    "RTE",       "RTR",      "RTS",       "SBCD",    "STOP",          "SUB.b",         "SUB.l",
-    "SUB.w",     "SUBA.l",   "SUBA.w",    "SUBX.b",  "SUBX.l",        "SUBX.w",        "SWAP",
-    "Scc",       "TAS",      "TRAP",      "TRAPV",   "TST.b",         "TST.l",         "TST.w",
-    "UNLINK",
-};
-
 std::string test_name(const ::testing::TestParamInfo<const char*>& info) {
     std::string s = info.param;
     for (char& c : s)
@@ -300,6 +194,6 @@ std::string test_name(const ::testing::TestParamInfo<const char*>& info) {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(m68000, vectors, ::testing::ValuesIn(files), test_name);
+INSTANTIATE_TEST_SUITE_P(m68000, vectors, ::testing::ValuesIn(vector_files), test_name);
 
 }  // namespace

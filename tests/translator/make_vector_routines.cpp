@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     const std::string dir = vector_folder();
     if (std::filesystem::is_directory(dir)) {
         int file_index = 0;
-        for (const char* file : sampled_files) {
+        for (const char* file : vector_files) {
+            if (!sampled_file(file)) continue;
             std::vector<recorded_vector> all;
             if (!read_vector_file(dir + "/" + file + ".json.bin", all)) {
                 std::fprintf(stderr, "error: cannot read the vectors of %s\n", file);
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
                 if (!decode_at(pc).valid) continue;
                 char name[32];
                 std::snprintf(name, sizeof name, "v_%d_%zu", file_index, k);
-                units += "\n" + emit_single(pc, name);
+                units += '\n';
+                units += emit_single(pc, name);
                 char line[96];
                 std::snprintf(line, sizeof line, "    {\"%s\", %zu, %s},\n", file, k, name);
                 table += line;

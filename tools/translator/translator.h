@@ -70,7 +70,7 @@ code_plan find_code(const std::vector<uint32_t>& seeds, size_t foreign_budget);
 // Whether an address can start a routine: even, in a range, and a translated first instruction.
 bool can_enter(uint32_t address);
 
-// ---- emitting (emit.cpp) ----
+// ---- emitting (emit_flow.cpp, with emit_data, emit_arith and emit_operands) ----
 
 // The C++ text of one routine (a function named r_XXXXXX).
 std::string emit_routine(const routine_plan& r, const code_plan& plan);
