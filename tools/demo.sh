@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs the main job: the demo cartridge, built from source with our own system
 # ROM. Its self-check lists its results (the watch line shows the pass byte 50, 'P', at 0x100006), then
-# its scenes follow, 96 frames each, through one round (940 frames). With a display it runs in a window
-# (right and left arrows step through the scenes, Escape ends it); without one it runs headless and
-# writes one screenshot of each scene to build/demo-shots/.
+# its scenes follow, 96 frames each, through one round (940 frames), with our sound driver's music:
+# the system ROM's jingle during the checks, a sound check of each part and a fanfare on the results,
+# then a song for each group of scenes. With a display it runs in a window and plays the sound through
+# the audio device (right and left arrows step through the scenes, X, C and V play effects, Escape
+# ends it); without one it runs headless and writes one screenshot of each scene and the sound
+# (demo.wav) to build/demo-shots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -21,5 +24,5 @@ mkdir -p build/demo-shots
 for k in "${!names[@]}"; do
   shots+=(--screenshot "$((72 + 96 * k + 48)):build/demo-shots/scene-$k-${names[$k]}.png")
 done
-VT_WATCH=100006 "${run[@]}" --headless --mute "${shots[@]}"
-echo "screenshots of the scenes in build/demo-shots/"
+VT_WATCH=100006 "${run[@]}" --headless --wav build/demo-shots/demo.wav "${shots[@]}"
+echo "screenshots of the scenes and their sound (demo.wav) in build/demo-shots/"
