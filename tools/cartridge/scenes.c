@@ -346,8 +346,8 @@ static void setup_raster(void) {
 }
 
 /* The driver takes a command within about a thousand cycles and one written before that could replace
-   it, so commands wait here and go one a frame, first thing after the vertical blank: a scene's
-   set-up may run past the next one. */
+   it, so commands wait here and go one a frame, first thing after the vertical blank (a scene's set-up
+   may run past the next one). */
 enum { sound_queue_size = 8 };
 static u8 sound_queue[sound_queue_size];
 static u8 sound_first, sound_waiting;
@@ -358,11 +358,17 @@ static void sound_later(u8 command) {
     sound_waiting++;
 }
 
+/* Every command sent here (stop, songs, effects) is answered with itself; waiting for the answer keeps
+   two commands apart even when a long scene set-up brings two frames' calls close together. */
 static void sound_send(void) {
+    u8 command;
+    int i;
     if (!sound_waiting) return;
-    wr8(sound_port, sound_queue[sound_first]);
+    command = sound_queue[sound_first];
     sound_first = (u8)((sound_first + 1) % sound_queue_size);
     sound_waiting--;
+    wr8(sound_port, command);
+    for (i = 0; i < 2000 && rd8(sound_port) != command; i++) continue;
 }
 
 static int group_of(int s) { return s == scene_results ? 0 : s <= scene_flips ? 1 : 2; }
