@@ -154,46 +154,31 @@ void shift(emitter& e, m68k_kind k, int size, const std::string& value, const st
     const int w = size * 8;
     const char* m = mask_text(size);
     const int top = top_bit(size);
-    const uint8_t nzvc = flag_n | flag_z | flag_v | flag_c;
-    if ((k == m68k_lsl || k == m68k_lsr || k == m68k_asr) && size != 1 && (e.dead & nzvc) == nzvc) {
-        // Only the result and X are read afterwards: the shift without its flags.
-        e.line("uint32_t result = " + value + ";");
-        e.line("if (" + count + " != 0) {");
+    if (k == m68k_lsl || k == m68k_lsr || k == m68k_asr) {
+        // Without branches on the count: a 64-bit shift by 0-63 gives the result and the last bit out
+        // for every count, the width and above included.
         if (k == m68k_lsl) {
-            e.line(format("    if (%s < %d) {", count.c_str(), w));
-            e.line("        result = (" + value + " << " + count + ") & " + m + ";");
-            e.line(format("        cpu_state.x = (%s >> (%d - %s)) & 1;", value.c_str(), w, count.c_str()));
-            e.line("    } else {");
-            e.line("        result = 0;");
-            e.line(format("        cpu_state.x = %s == %d ? %s & 1 : 0;", count.c_str(), w, value.c_str()));
-            e.line("    }");
+            e.line("const uint64_t t = static_cast<uint64_t>(" + value + ") << " + count + ";");
+            e.line(std::string("const uint32_t result = static_cast<uint32_t>(t) & ") + m + ";");
         } else if (k == m68k_lsr) {
-            e.line(format("    if (%s < %d) {", count.c_str(), w));
-            e.line("        result = " + value + " >> " + count + ";");
-            e.line("        cpu_state.x = (" + value + " >> (" + count + " - 1)) & 1;");
-            e.line("    } else {");
-            e.line("        result = 0;");
-            e.line(format("        cpu_state.x = %s == %d ? (%s >> %d) & 1 : 0;", count.c_str(), w,
-                          value.c_str(), top));
-            e.line("    }");
+            e.line("const uint64_t t = " + value + ";");
+            e.line("const uint32_t result = static_cast<uint32_t>(t >> " + count + ");");
         } else {
-            const char* cast = size == 2 ? "int16_t" : "int32_t";
-            e.line(std::string("    const int64_t sv = static_cast<") + cast + ">(" + value + ");");
-            e.line(format("    if (%s < %d) {", count.c_str(), w));
-            e.line("        result = static_cast<uint32_t>(sv >> " + count + ") & " + m + ";");
-            e.line("        cpu_state.x = (" + value + " >> (" + count + " - 1)) & 1;");
-            e.line("    } else {");
-            e.line(std::string("        result = sv < 0 ? ") + m + " : 0;");
-            e.line("        cpu_state.x = sv < 0;");
-            e.line("    }");
+            const char* cast = size == 1 ? "int8_t" : size == 2 ? "int16_t" : "int32_t";
+            e.line(std::string("const int64_t t = static_cast<") + cast + ">(" + value + ");");
+            e.line("const uint32_t result = static_cast<uint32_t>(t >> " + count + ") & " + m + ";");
         }
-        e.line("}");
-        return;
-    }
-    if ((k == m68k_lsl || k == m68k_lsr || k == m68k_asr) && size != 1) {
-        const char* name = k == m68k_lsl ? "lsl" : k == m68k_lsr ? "lsr" : "asr";
-        e.line(std::string("const uint32_t result = ") + name + bits(size) + "(" + value + ", " + count +
-               ");");
+        const std::string out = k == m68k_lsl ? format("static_cast<uint32_t>(t >> %d) & 1", w)
+                                              : "static_cast<uint32_t>(t >> (" + count + " - 1)) & 1";
+        if (e.live(flag_c | flag_x)) {
+            e.line("if (" + count + " != 0) {");
+            e.line("    cpu_state.c = cpu_state.x = " + out + ";");
+            e.line("} else {");
+            e.line("    cpu_state.c = 0;");
+            e.line("}");
+        }
+        e.line("cpu_state.v = 0;");
+        e.nz(size, "result");
         return;
     }
     e.line("uint32_t result = " + value + ";");

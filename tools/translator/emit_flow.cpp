@@ -328,13 +328,16 @@ flag_effect effect_of(const instruction& in) {
             return {0, flag_z};
         case m68k_move_to_ccr:
             return {0, all_flags};
-        // Only their flags use what they read: kept whole, so that the reads stay as they are.
+        // Flags are all they give: they are emitted whole (keeps_whole), but what they define is dead
+        // before them.
         case m68k_tst:
         case m68k_cmp:
         case m68k_cmpi:
         case m68k_cmpa:
         case m68k_cmpm:
+            return {0, flag_n | flag_z | flag_v | flag_c};
         case m68k_btst:
+            return {0, flag_z};
         case m68k_movea:
         case m68k_adda:
         case m68k_suba:
@@ -357,6 +360,13 @@ flag_effect effect_of(const instruction& in) {
             // Exits, exceptions, SR reads and writes, divisions and CHK: everything counts.
             return {all_flags, 0};
     }
+}
+
+// Instructions whose only effect besides their reads is flags: never emitted with stores left out, so
+// that their operand reads stay as they are even when nothing reads the flags.
+bool keeps_whole(m68k_kind k) {
+    return k == m68k_tst || k == m68k_cmp || k == m68k_cmpi || k == m68k_cmpa || k == m68k_cmpm ||
+           k == m68k_btst;
 }
 
 bool memory_operand(uint8_t operand) { return operand >= m68k_ea_ind && operand <= m68k_ea_pcindex; }
@@ -425,7 +435,8 @@ std::string emit_routine(const routine_plan& r, const code_plan& plan) {
     for (size_t i = 0; i < order.size(); i++) {
         const instruction in = decode_at(order[i]);
         e.out.clear();
-        e.dead = static_cast<uint8_t>(effect_of(in).defs & ~live_out[in.address]);
+        e.dead =
+            keeps_whole(in.d.kind) ? 0 : static_cast<uint8_t>(effect_of(in).defs & ~live_out[in.address]);
         emit_one(e, in);
         const bool falls = emit_body(e);
         const bool next_adjacent = i + 1 < order.size() && order[i + 1] == in.next;
