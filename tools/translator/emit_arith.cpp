@@ -170,12 +170,14 @@ void shift(emitter& e, m68k_kind k, int size, const std::string& value, const st
         }
         const std::string out = k == m68k_lsl ? format("static_cast<uint32_t>(t >> %d) & 1", w)
                                               : "static_cast<uint32_t>(t >> (" + count + " - 1)) & 1";
-        if (e.live(flag_c | flag_x)) {
+        if (e.live(flag_c)) {
             e.line("if (" + count + " != 0) {");
             e.line("    cpu_state.c = cpu_state.x = " + out + ";");
             e.line("} else {");
             e.line("    cpu_state.c = 0;");
             e.line("}");
+        } else if (e.live(flag_x)) {
+            e.line("if (" + count + " != 0) cpu_state.x = " + out + ";");
         }
         e.line("cpu_state.v = 0;");
         e.nz(size, "result");

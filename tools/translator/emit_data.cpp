@@ -126,7 +126,7 @@ bool emit_data(emitter& e) {
             const std::string s = size == 2 ? "static_cast<uint32_t>(static_cast<int16_t>(value))" : "value";
             if (d.kind == m68k_adda) e.line(areg(rx) + " += " + s + ";");
             if (d.kind == m68k_suba) e.line(areg(rx) + " -= " + s + ";");
-            if (d.kind == m68k_cmpa) e.line("cmp32(" + s + ", " + areg(rx) + ");");
+            if (d.kind == m68k_cmpa) alu(e, alu_cmp, 4, s, areg(rx));
             e.end_block();
             return true;
         }
@@ -206,7 +206,7 @@ bool emit_data(emitter& e) {
             e.line(std::string("const uint32_t s = mem_read") + bits(size) + "(src_address);");
             e.address_of(3, rx, size, "dst_address");
             e.line(std::string("const uint32_t d = mem_read") + bits(size) + "(dst_address);");
-            e.line(std::string("cmp") + bits(size) + "(s, d);");
+            alu(e, alu_cmp, size, "s", "d");
             e.end_block();
             return true;
         case m68k_clr:

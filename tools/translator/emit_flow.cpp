@@ -328,8 +328,7 @@ flag_effect effect_of(const instruction& in) {
             return {0, flag_z};
         case m68k_move_to_ccr:
             return {0, all_flags};
-        // Flags are all they give: they are emitted whole (keeps_whole), but what they define is dead
-        // before them.
+        // Flags are all they give (keeps_whole).
         case m68k_tst:
         case m68k_cmp:
         case m68k_cmpi:
@@ -362,8 +361,8 @@ flag_effect effect_of(const instruction& in) {
     }
 }
 
-// Instructions whose only effect besides their reads is flags: never emitted with stores left out, so
-// that their operand reads stay as they are even when nothing reads the flags.
+// Instructions whose only effect besides their reads is flags: Z is always stored, so that their
+// operand reads stay as they are even when nothing reads the flags.
 bool keeps_whole(m68k_kind k) {
     return k == m68k_tst || k == m68k_cmp || k == m68k_cmpi || k == m68k_cmpa || k == m68k_cmpm ||
            k == m68k_btst;
@@ -435,8 +434,9 @@ std::string emit_routine(const routine_plan& r, const code_plan& plan) {
     for (size_t i = 0; i < order.size(); i++) {
         const instruction in = decode_at(order[i]);
         e.out.clear();
-        e.dead =
-            keeps_whole(in.d.kind) ? 0 : static_cast<uint8_t>(effect_of(in).defs & ~live_out[in.address]);
+        const uint8_t defs = effect_of(in).defs;
+        e.dead = static_cast<uint8_t>(defs & ~live_out[in.address]);
+        if (keeps_whole(in.d.kind) && e.dead == defs) e.dead = static_cast<uint8_t>(defs & ~flag_z);
         emit_one(e, in);
         const bool falls = emit_body(e);
         const bool next_adjacent = i + 1 < order.size() && order[i + 1] == in.next;
