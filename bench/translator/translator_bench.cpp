@@ -1,6 +1,6 @@
 // The C corpus of the translator tests (sorting, checksums, a bytecode interpreter) run in the 68000
 // interpreter and as recompiled routines: instruction rates of both and their ratio.
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include "bus/address_map.h"
@@ -19,24 +19,35 @@ bool done() {
     return (p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]) == 0xC0FFEE;
 }
 
-// Runs the corpus `runs` times; returns the seconds taken and the 68000 instructions run.
+double thread_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs the corpus `runs` times, five times over; returns the processor time of the fastest of the
+// five (the thread's own time, so that a loaded machine disturbs it less) and its 68000 instructions.
 double run(int runs, int interp_only_flag, uint64_t* instructions) {
     if (executor_init(corpus_entry_table, corpus_entry_count, interp_only_flag) != 0) return 0;
-    const uint64_t interp0 = interp_instruction_count;
-    const uint64_t native0 = cpu_clock.instructions;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; i++) {
-        std::memset(work_ram, 0, 64);
-        cpu_state = {};
-        cpu_state.s = 1;
-        cpu_state.imask = 7;
-        cpu_state.a[7] = 0x10F000;
-        cpu_state.pc = 0x3000;
-        while (!done()) execute(cpu_clock.cycles + 20000);
+    double best = 0;
+    for (int round = 0; round < 5; round++) {
+        const uint64_t interp0 = interp_instruction_count;
+        const uint64_t native0 = cpu_clock.instructions;
+        const double start = thread_seconds();
+        for (int i = 0; i < runs; i++) {
+            std::memset(work_ram, 0, 64);
+            cpu_state = {};
+            cpu_state.s = 1;
+            cpu_state.imask = 7;
+            cpu_state.a[7] = 0x10F000;
+            cpu_state.pc = 0x3000;
+            while (!done()) execute(cpu_clock.cycles + 20000);
+        }
+        const double took = thread_seconds() - start;
+        if (round == 0 || took < best) best = took;
+        *instructions = (interp_instruction_count - interp0) + (cpu_clock.instructions - native0);
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    *instructions = (interp_instruction_count - interp0) + (cpu_clock.instructions - native0);
-    return took.count();
+    return best;
 }
 
 }  // namespace
@@ -51,10 +62,8 @@ int main() {
     watchdog_deadline = no_event;
 
     uint64_t n_interp = 0, n_native = 0;
-    run(2, 1, &n_interp);
-    const double t_interp = run(40, 1, &n_interp);
-    run(2, 0, &n_native);
-    const double t_native = run(400, 0, &n_native);
+    const double t_interp = run(20, 1, &n_interp);
+    const double t_native = run(200, 0, &n_native);
     const double r_interp = n_interp / t_interp / 1e6;
     const double r_native = n_native / t_native / 1e6;
     std::printf("C corpus, interpreter: %.1f M instructions/s (%llu in %.3f s)\n", r_interp,

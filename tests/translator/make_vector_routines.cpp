@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     std::string units =
         "// Generated from the recorded 68000 vectors: do not edit.\n"
         "#include \"recompiled/routine_helpers.h\"\n#include \"tests/translator/vector_routines.h\"\n\n"
-        "namespace {\n";
+        "namespace {\n\n" +
+        unit_helpers();
     std::string table = "const vector_routine vector_routines[] = {\n";
     size_t count = 0;
     const std::string dir = vector_folder();

@@ -379,6 +379,20 @@ void emit_one(emitter& e, const instruction& in) {
     e.outer("// " + format("%06X  ", in.address) + disassemble(in.address));
 }
 
+// Long accesses and the stack through the unit's own one-lookup forms (unit_helpers).
+std::string long_accesses(std::string text) {
+    static const char* const names[4][2] = {{"mem_read32(", "read_long("},
+                                            {"mem_write32(", "write_long("},
+                                            {"push32(", "push_long("},
+                                            {"pop32(", "pop_long("}};
+    for (const auto& [from, to] : names) {
+        const std::string f = from, t = to;
+        for (size_t p = text.find(f); p != std::string::npos; p = text.find(f, p + t.size()))
+            text.replace(p, f.size(), t);
+    }
+    return text;
+}
+
 }  // namespace
 }  // namespace emit
 
@@ -482,7 +496,7 @@ std::string emit_routine(const routine_plan& r, const code_plan& plan) {
         text += body;
     }
     text += "}\n";
-    return text;
+    return long_accesses(text);
 }
 
 std::string emit_single(uint32_t address, const std::string& name) {
@@ -502,5 +516,43 @@ std::string emit_single(uint32_t address, const std::string& name) {
     } else {
         e.flush();
     }
-    return "void " + name + "() {\n" + e.out + "}\n";
+    return long_accesses("void " + name + "() {\n" + e.out + "}\n");
+}
+
+std::string unit_helpers() {
+    return R"(// A long within one page needs one page lookup; across a page boundary or on a null page it is
+// the two word accesses of the library.
+inline uint32_t read_long(uint32_t address) {
+    const uint8_t* page = page_table.read_pages[(address >> 16) & 0xFF];
+    const uint32_t offset = address & 0xFFFE;
+    if (page && offset <= 0xFFFC)
+        return static_cast<uint32_t>(page[offset]) << 24 | static_cast<uint32_t>(page[offset + 1]) << 16 |
+               static_cast<uint32_t>(page[offset + 2]) << 8 | page[offset + 3];
+    return mem_read32(address);
+}
+
+inline void write_long(uint32_t address, uint32_t value) {
+    uint8_t* page = page_table.write_pages[(address >> 16) & 0xFF];
+    const uint32_t offset = address & 0xFFFE;
+    if (page && offset <= 0xFFFC) {
+        page[offset] = static_cast<uint8_t>(value >> 24);
+        page[offset + 1] = static_cast<uint8_t>(value >> 16);
+        page[offset + 2] = static_cast<uint8_t>(value >> 8);
+        page[offset + 3] = static_cast<uint8_t>(value);
+        return;
+    }
+    mem_write32(address, value);
+}
+
+inline void push_long(uint32_t value) {
+    cpu_state.a[7] -= 4;
+    write_long(cpu_state.a[7], value);
+}
+
+inline uint32_t pop_long() {
+    const uint32_t value = read_long(cpu_state.a[7]);
+    cpu_state.a[7] += 4;
+    return value;
+}
+)";
 }

@@ -76,6 +76,8 @@ bool can_enter(uint32_t address);
 std::string emit_routine(const routine_plan& r, const code_plan& plan);
 // A routine that runs the single instruction at address and stops after it (the vector test).
 std::string emit_single(uint32_t address, const std::string& name);
+// Helpers every unit defines after the library, in an unnamed namespace: the routines call them.
+std::string unit_helpers();
 
 // ---- output (write_units.cpp) ----
 

@@ -57,6 +57,7 @@ int write_units(const code_plan& plan, const output_options& options) {
     for (size_t u = 0; u < units; u++) {
         const size_t take = count / units + (u < count % units ? 1 : 0);
         std::string text = note + "#include \"recompiled/routine_helpers.h\"\n#include \"routines.h\"\n\n";
+        text += "namespace {\n\n" + unit_helpers() + "\n}  // namespace\n\n";
         text += "namespace " + ns + " {\n";
         for (size_t i = 0; i < take; i++, next++) {
             text += '\n';
