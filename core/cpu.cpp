@@ -198,6 +198,9 @@ void execute(int64_t target) {
                 routine();
             native_blocks += 1;
             native_instructions += cpu_clock.instructions - before;
+            // A routine that ran nothing would be called at the same PC for ever: the interpreter
+            // takes the instruction instead.
+            if (cpu_clock.instructions == before) run_interpreter();
         } else {
             run_interpreter();
         }

@@ -40,6 +40,14 @@ void routine_bank() {
     cpu_state.pc = 0x200402;
 }
 
+int calls_idle;
+
+// Breaks the contract: returns at its own entry point without running an instruction.
+void routine_idle_200() {
+    if (cpu_state.pc != 0x000200) fatal_bad_entry(cpu_state.pc);
+    calls_idle++;
+}
+
 int entered_600, entered_604;
 
 // Serves 0x600 and 0x604; the code of 0x600 runs on into that of 0x604 without a check.
@@ -105,6 +113,20 @@ TEST_F(dispatch_test, pc_that_only_shares_a_slot_is_interpreted) {
         EXPECT_EQ(lookup_routine(pc), nullptr);
     }
     EXPECT_EQ(calls_200 + calls_c00400, 0);
+}
+
+// The machine goes on through the interpreter instead of calling such a routine for ever.
+TEST_F(dispatch_test, routine_that_runs_nothing_hands_the_instruction_to_the_interpreter) {
+    const entry_record table[] = {{0x000200, routine_idle_200}};
+    start(table, 1, 0);
+    calls_idle = 0;
+    cpu_state.pc = 0x200;
+    execute(100);
+    EXPECT_GE(cpu_clock.cycles, 100);
+    EXPECT_EQ(native_instructions, 0u);
+    EXPECT_GT(interpreted_instructions, 0u);
+    EXPECT_EQ(calls_idle, static_cast<int>(native_blocks));
+    EXPECT_GT(calls_idle, 1);
 }
 
 TEST_F(dispatch_test, multi_entry_routine_is_called_at_each_entry) {
