@@ -52,6 +52,23 @@ inline void wr(uint32_t a, uint32_t v) {
     if constexpr (S == 2) cb_write16(a, v & 0xFFFF);
     if constexpr (S == 4) cb_write32(a, v);
 }
+// A long written low word first, as MOVE.L and MOVEM.L to -(An) write it.
+inline void wr_long_low_first(uint32_t a, uint32_t v) {
+    wr<2>(a + 2, v);
+    wr<2>(a, v >> 16);
+}
+
+template <int S>
+inline void push(uint32_t v) {
+    R[15] -= S;
+    wr<S>(R[15], v);
+}
+template <int S>
+inline uint32_t pop() {
+    uint32_t v = rd<S>(R[15]);
+    R[15] += S;
+    return v;
+}
 
 // ---- sizes and flags ----
 
@@ -97,6 +114,15 @@ inline void set_ccr(uint32_t v) {
     fz = (v >> 2) & 1;
     fv = (v >> 1) & 1;
     fc = v & 1;
+}
+// S as an instruction or exception changes it: R[15] becomes the other stack pointer.
+inline void set_s(uint32_t s) {
+    if (s != fs) {
+        uint32_t t = R[15];
+        R[15] = other_sp;
+        other_sp = t;
+        fs = s;
+    }
 }
 
 // ---- exceptions and interrupts ----

@@ -19,17 +19,10 @@ int cyc;
 
 void exception(unsigned vector, uint32_t return_pc) {
     uint32_t old = get_sr();
-    if (!fs) {
-        uint32_t t = R[15];
-        R[15] = other_sp;
-        other_sp = t;
-        fs = 1;
-    }
+    set_s(1);
     ft = 0;
-    R[15] -= 4;
-    wr<4>(R[15], return_pc);
-    R[15] -= 2;
-    wr<2>(R[15], old);
+    push<4>(return_pc);
+    push<2>(old);
     pc = rd<4>(vector * 4);
 }
 

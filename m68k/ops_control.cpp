@@ -12,13 +12,7 @@ namespace {
 
 // A whole-SR write by an instruction: exchanges the stack pointers when S changes.
 void set_sr(uint32_t v) {
-    uint32_t s = (v >> 13) & 1;
-    if (s != fs) {
-        uint32_t t = R[15];
-        R[15] = other_sp;
-        other_sp = t;
-        fs = s;
-    }
+    set_s((v >> 13) & 1);
     ft = (v >> 15) & 1;
     fmask = (v >> 8) & 7;
     set_ccr(v);
@@ -99,8 +93,7 @@ void op_jmp(uint32_t op) {
 void op_jsr(uint32_t op) {
     int m = mode_of(op);
     uint32_t a = ea_addr<4>(m, op & 7);
-    R[15] -= 4;
-    wr<4>(R[15], pc);
+    push<4>(pc);
     pc = a;
     cyc += jsr_time[m];
 }
@@ -128,8 +121,7 @@ void op_bsr(uint32_t op) {
     uint32_t base = pc;
     int32_t disp = int8_t(op);
     if (disp == 0) disp = int16_t(fetch16());
-    R[15] -= 4;
-    wr<4>(R[15], pc);
+    push<4>(pc);
     pc = base + uint32_t(disp);
     cyc += 18;
 }
@@ -152,24 +144,19 @@ void op_dbcc(uint32_t op) {
 }
 
 void op_rts(uint32_t) {
-    pc = rd<4>(R[15]);
-    R[15] += 4;
+    pc = pop<4>();
     cyc += 16;
 }
 void op_rtr(uint32_t) {
-    uint32_t ccr = rd<2>(R[15]);
-    R[15] += 2;
-    pc = rd<4>(R[15]);
-    R[15] += 4;
+    uint32_t ccr = pop<2>();
+    pc = pop<4>();
     set_ccr(ccr);
     cyc += 20;
 }
 void op_rte(uint32_t) {
     if (!privileged()) return;
-    uint32_t sr = rd<2>(R[15]);
-    R[15] += 2;
-    pc = rd<4>(R[15]);
-    R[15] += 4;
+    uint32_t sr = pop<2>();
+    pc = pop<4>();
     set_sr(sr);
     cyc += 20;
     check_irq();
@@ -204,9 +191,7 @@ void op_link(uint32_t op) {
     int r = op & 7;
     int32_t disp = int16_t(fetch16());
     // LINK A7 pushes the stack pointer as it was before the push.
-    uint32_t old = R[8 + r];
-    R[15] -= 4;
-    wr<4>(R[15], old);
+    push<4>(R[8 + r]);
     R[8 + r] = R[15];
     R[15] += uint32_t(disp);
     cyc += 16;
@@ -214,9 +199,7 @@ void op_link(uint32_t op) {
 void op_unlk(uint32_t op) {
     int r = op & 7;
     R[15] = R[8 + r];
-    uint32_t v = rd<4>(R[15]);
-    R[15] += 4;
-    R[8 + r] = v;
+    R[8 + r] = pop<4>();
     cyc += 12;
 }
 

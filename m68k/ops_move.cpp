@@ -22,9 +22,7 @@ void op_move(uint32_t op) {
     } else if (S == 4 && dm == 4) {
         // MOVE.L to -(An) writes the low word first.
         R[8 + dr] -= 4;
-        uint32_t a = R[8 + dr];
-        wr<2>(a + 2, v);
-        wr<2>(a, v >> 16);
+        wr_long_low_first(R[8 + dr], v);
     } else {
         wr<S>(ea_addr<S>(dm, dr), v);
     }
@@ -88,8 +86,7 @@ void op_lea(uint32_t op) {
 void op_pea(uint32_t op) {
     int m = mode_of(op);
     uint32_t a = ea_addr<4>(m, op & 7);
-    R[15] -= 4;
-    wr<4>(R[15], a);
+    push<4>(a);
     cyc += pea_time[m];
 }
 template <int S>
@@ -135,8 +132,7 @@ void op_movem_rm(uint32_t op) {
             if (S == 4) {
                 // Long registers go low word first on the way down.
                 a -= 4;
-                wr<2>(a + 2, v);
-                wr<2>(a, v >> 16);
+                wr_long_low_first(a, v);
             } else {
                 a -= 2;
                 wr<2>(a, v);
