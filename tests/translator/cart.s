@@ -190,6 +190,9 @@ sr_next_1a14:
         .org    0x1CE0
         move.w (a0), d0
         jmp     0x1900.l
+        .org    0x1CE8
+        move.l (a0), d0
+        jmp     0x1900.l
         .org    0x1CF0
         move.l d0, (a0)
         jmp     0x1900.l

@@ -410,6 +410,31 @@ const routine_case cases[] = {
          EXPECT_EQ(rd16(0x100102), 0x1122);
          EXPECT_EQ(rd16(0x100104), 0x3344);
      }},
+    {"a long across a page boundary: the high word in page 0x10, the low word in page 0x11", 0x1CF0,
+     far_target,
+     [] {
+         A[0] = 0x10FFFE;
+         D[0] = 0x11223344;
+     },
+     0x1900, 24, 2,
+     [] {
+         EXPECT_EQ(rd16(0x10FFFE), 0x1122);
+         EXPECT_EQ(rd16(0x110000), 0x3344);
+     }},
+    {"a long read at an odd address just below a page boundary takes its two even words", 0x1CE8, far_target,
+     [] {
+         A[0] = 0x10FFFD;
+         wr16(0x10FFFC, 0xCAFE);
+         wr16(0x10FFFE, 0xF00D);
+     },
+     0x1900, 24, 2, [] { EXPECT_EQ(D[0], 0xCAFEF00Du); }},
+    {"rts pops a return address split over two pages", 0x1110, far_target,
+     [] {
+         A[7] = 0x10FFFE;
+         wr16(0x10FFFE, 0x0012);
+         wr16(0x110000, 0x3456);
+     },
+     0x123456, 16, 1, [] { EXPECT_EQ(A[7], 0x110002u); }},
     {"move.b to -(a7) moves a7 by 2", 0x1D00, far_target,
      [] {
          A[7] = 0x10F300;
@@ -539,6 +564,13 @@ TEST_F(corpus_test, bus_accesses_come_in_the_order_of_the_rules) {
          },
          {{1, 2, 0x80000E, 0x2222}, {1, 2, 0x80000C, 0x1111}}},
         {0x1D30, [] { A[0] = 0x800000; }, {{1, 2, 0x800000, 0}, {1, 2, 0x800002, 0}}},
+        // A long across two null pages: two slow-path words, high first, each at its own page.
+        {0x1CF0,
+         [] {
+             A[0] = 0x80FFFE;
+             D[0] = 0xAAAABBBB;
+         },
+         {{1, 2, 0x80FFFE, 0xAAAA}, {1, 2, 0x810000, 0xBBBB}}},
         {0x1D40,
          [] { A[0] = 0x800010; },
          {{0, 2, 0x80000C, 0xFFFF},
