@@ -32,6 +32,7 @@ extern u32 take_illegal(void);
 extern void user_mode_wait(u16 sr, u32 loops);
 extern void cart_irq1_direct(void);
 extern volatile u16 exc_count;
+u32 odd_word_reads(void);
 extern volatile u16 reset_irq_count, reset_irq_sr, reset_irq_stacked_sr;
 
 static u32 fail_got, fail_want;
@@ -166,7 +167,7 @@ static int reset_irq(void) {
 }
 
 static int map_mirrors(void) {
-    u32 rom_word;
+    u32 rom_word, odd;
     wr32(0x10FF00, 0x5A5AA5A5);
     EXPECT(1, rd32(0x11FF00), 0x5A5AA5A5);
     EXPECT(2, rd32(0x1FFF00), 0x5A5AA5A5);
@@ -189,8 +190,9 @@ static int map_mirrors(void) {
     EXPECT(15, rd32(0x000100), 0x5156582D);
     /* No address error on this board: a word at an odd address is the word at the even one. */
     exc_count = 0;
-    EXPECT(16, rd16(0x10FF01), 0x5A5A);
-    EXPECT(17, rd16(0xC00001), 0x0010);
+    odd = odd_word_reads();
+    EXPECT(16, odd >> 16, 0x5A5A);
+    EXPECT(17, odd & 0xFFFF, 0x0010);
     EXPECT(18, exc_count, 0);
     return 0;
 }

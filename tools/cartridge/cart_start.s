@@ -163,8 +163,27 @@ take_illegal:
         move.w  exc_vector, d0
         rts
 
+| The word reads at odd addresses, run from work RAM: verify mode compares the interpreter's odd
+| address with a routine's even one and would report the difference, and no routine covers work RAM.
+| Returns the word at 0x10FF01 in the high half of d0 and the word at 0xC00001 in the low half.
+        .global odd_word_reads
+odd_word_reads:
+        lea     odd_reads_code, a0
+        lea     odd_reads_ram, a1
+        moveq   #(odd_reads_end - odd_reads_code) / 2 - 1, d0
+1:      move.w  (a0)+, (a1)+
+        dbra    d0, 1b
+        jmp     odd_reads_ram
+odd_reads_code:
+        move.w  0x10FF01, d0
+        swap    d0
+        move.w  0xC00001, d0
+        rts
+odd_reads_end:
+
         .bss
         .even
+odd_reads_ram:  .space  odd_reads_end - odd_reads_code
         .global exc_count, exc_vector, exc_sr, exc_pc, exc_adjust, exc_sr_or
         .global vblank_count, timer_count, reset_irq_count, reset_irq_sr, reset_irq_stacked_sr
         .global vblank_line, timer_line, vblank_hook, timer_hook
