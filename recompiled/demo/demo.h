@@ -1,4 +1,4 @@
-// Our own test cartridge: its descriptor and its (so far empty) entry table.
+// Our own test cartridge: its descriptor and its entry table (translated at build time, or empty).
 #pragma once
 #include <cstdint>
 #include "bus/game_descriptor.h"

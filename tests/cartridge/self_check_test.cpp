@@ -10,6 +10,7 @@
 #include <vector>
 #include "bus/address_map.h"
 #include "bus/calendar.h"
+#include "recompiled/demo/demo.h"
 #include "core/runtime.h"
 #include "recompiled/demo/demo.h"
 #include "result_block.h"
@@ -178,6 +179,28 @@ TEST(DemoProgram, WatchSeesThePassByte) {
         ASSERT_EQ(watch_lines.size(), 1u) << c.name << ":\n" << out;
         EXPECT_NE(watch_lines[0].find(" $100006: 00 -> 50"), std::string::npos)
             << c.name << ": " << watch_lines[0];
+    }
+}
+
+// Every routine checked against the interpreter over the checks and a whole round of the scenes.
+TEST(DemoProgram, VerifyFindsNoMismatch) {
+    const std::string command = "'" QUARVEX_DEMO_BIN "' --rom-path '" DEMO_ROM_DIR
+                                "' --headless --mute --verify --frames 1200 --input '" DEMO_INPUT "' 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) out += line;
+    EXPECT_EQ(pclose(p), 0) << out;
+    unsigned long long blocks = 0, mismatches = 1;
+    const size_t at = out.find("[verify] ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "[verify] %llu blocks checked, %llu mismatches", &blocks, &mismatches),
+              2);
+    EXPECT_EQ(mismatches, 0u) << out.substr(0, 4000);
+    // Without translated routines (QUARVEX_DEMO_ROUTINES=OFF) there is nothing to check.
+    if (demo_entry_count > 0) {
+        EXPECT_GT(blocks, 100000u);
     }
 }
 
