@@ -103,12 +103,15 @@ int main(int argc, char** argv) {
     std::vector<uint16_t> image;
     std::FILE* list_file = std::fopen(argv[2], "w");
     if (!list_file) return 1;
-    // Each form three times: followed by the JMP alone (every flag read), by TST.L D0 (only X read)
-    // and by MOVE #$1F,CCR (no flag read), so that the code left without its flag stores runs too.
+    // Each form followed by the JMP alone (every flag read), then its first opcode again followed by
+    // TST.L D0 (only X read) and by MOVE #$1F,CCR (no flag read), so that the code left without its
+    // flag stores runs too.
     static const std::vector<uint16_t> tails[3] = {{}, {0x4A80}, {0x44FC, 0x001F}};
     for (const std::vector<uint16_t>& tail : tails)
         for (const auto& [key, ops] : forms) {
             for (uint16_t op : ops) {
+                // The code without flag stores needs one register choice only.
+                if (!tail.empty() && op != ops.front()) continue;
                 const m68k_decoded d = m68k_decode(op);
                 std::fprintf(list_file, "%06X\n", base + static_cast<uint32_t>(image.size() * 2));
                 image.push_back(op);
