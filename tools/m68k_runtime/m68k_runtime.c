@@ -1,5 +1,5 @@
-/* What gcc calls for 32-bit multiply and divide on the 68000, and for block copies: written here with
-   shifts and adds, since the cross compiler's own library is not built for the 68000. */
+/* What gcc calls for 32-bit multiply and divide on the 68000, and for block copies, shared by our 68000
+   programs written in C: shifts and adds, since the cross compiler's own library is not built for it. */
 typedef unsigned long u32;
 typedef long s32;
 typedef unsigned long size_t;
