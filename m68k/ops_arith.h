@@ -5,7 +5,7 @@
 
 namespace m68k_core {
 
-// ADD, SUB, AND, OR, EOR, CMP; K of the handlers that share one body.
+// ADD, SUB, AND, OR, EOR, CMP: the kinds of the handlers that share one body.
 enum alu_kind { alu_add, alu_sub, alu_and, alu_or, alu_eor, alu_cmp };
 
 // The handler for an arithmetic or logic instruction, nullptr for any other.

@@ -359,8 +359,9 @@ static u32 reply_to(u8 command, u8 want) {
 }
 
 /* Each driver answers a ping with its own byte; a nop first, since a ping after a ping would show
-   the same byte whether or not it was answered. Latch 5 (with the cartridge's fix tiles) selects the
-   cartridge's driver, which restarts, silent and with nothing waiting; the system driver comes back. */
+   the same byte whether or not it was answered. Latch 5 (which also selects the fix tiles of the
+   cartridge) selects the cartridge's driver, which restarts, silent and with nothing waiting; the
+   system driver comes back. */
 static int sound_reply(void) {
     EXPECT(1, reply_to(SND_CMD_NOP, 0x00), 0x00);
     EXPECT(2, reply_to(SND_CMD_PING, SND_PING_SYSTEM), SND_PING_SYSTEM);

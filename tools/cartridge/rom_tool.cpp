@@ -232,8 +232,9 @@ void put_be32(bytes& image, size_t at, uint32_t value) {
     put_be16(image, at + 2, static_cast<uint16_t>(value));
 }
 
-// The second program file: four banks of the bank window. Page k of bank n starts with "QB", n, k; the
-// last long of bank n is "QE", 0, n; bank n holds at 0x100 a routine that returns n in D0.
+// The second program file: four banks of the bank window. Every page of bank n starts with "QB", n
+// and the page number; the last long of bank n is "QE", 0, n; bank n holds at 0x100 a routine that
+// returns n in D0.
 bytes bank_rom() {
     bytes image(p2_bytes);
     for (uint32_t n = 0; n < 4; n++) {
