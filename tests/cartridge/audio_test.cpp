@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include "scenes.h"
+#include "tests/sound_driver/audio_analysis.h"
 #include "tools/sound_driver/samples.h"
 #include "tools/sound_driver/sound_commands.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 // Past the third trace line (frame 180) and the first notes of the title song.
 constexpr int run_frames = 181;
-constexpr double output_rate = 8000000.0 / 144.0;
 constexpr double frames_per_video_frame = 202752.0 / 216.0;  // 938.67
 
 struct run_result {
@@ -90,36 +90,6 @@ wav read_wav(const std::string& path) {
         if (l != r) w.both_sides_equal = false;
     }
     return w;
-}
-
-double rms(const std::vector<int>& a, size_t from, size_t to) {
-    double mean = 0, s = 0;
-    for (size_t i = from; i < to; i++) mean += a[i];
-    mean /= double(to - from);
-    for (size_t i = from; i < to; i++) s += (a[i] - mean) * (a[i] - mean);
-    return std::sqrt(s / double(to - from));
-}
-
-// The strongest frequency between lo and hi, in 0.25 Hz steps.
-double pitch(const std::vector<int>& a, size_t from, size_t to, double lo, double hi) {
-    double mean = 0;
-    for (size_t i = from; i < to; i++) mean += a[i];
-    mean /= double(to - from);
-    double best = 0, best_power = -1;
-    for (double f = lo; f <= hi; f += 0.25) {
-        double w = 2 * std::cos(2 * M_PI * f / output_rate), s1 = 0, s2 = 0;
-        for (size_t i = from; i < to; i++) {
-            double s0 = a[i] - mean + w * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        double power = s1 * s1 + s2 * s2 - w * s1 * s2;
-        if (power > best_power) {
-            best_power = power;
-            best = f;
-        }
-    }
-    return best;
 }
 
 // A stretch of sound from its first non-zero frame to its last, or of silence (exact zeros).
@@ -319,7 +289,7 @@ void check_audio(const wav& w, const trace& t, const char* mode) {
     span quiet = silence_from(a, size_t(std::max(0.0, cart_at - 6 * 939)), 3000);
     ASSERT_LT(quiet.to, a.size()) << "no silence before the sound check";
     EXPECT_LE(double(quiet.from), cart_at + 939);
-    EXPECT_GT(rms(a, 0, quiet.from), 500.0) << "the system driver's jingle";
+    EXPECT_GT(audio_rms(a, 0, quiet.from), 500.0) << "the system driver's jingle";
     int first = -1;
     for (size_t i = 0; i < t.commands.size(); i++) {
         if (t.commands[i].frame >= cart.frame && t.commands[i].command == sound_check[0].command &&
@@ -366,7 +336,7 @@ void check_audio(const wav& w, const trace& t, const char* mode) {
         const span& s = sounds[k];
         const size_t window = 2048;
         ASSERT_GE(s.length(), window) << p.what;
-        double level = rms(a, s.from, s.from + window);
+        double level = audio_rms(a, s.from, s.from + window);
         std::printf("[ level    ] %s, %s: rms %.0f over its first %zu frames, %zu frames long\n", mode,
                     p.what, level, window, s.length());
         EXPECT_GT(level, p.min_rms) << p.what;
@@ -374,7 +344,7 @@ void check_audio(const wav& w, const trace& t, const char* mode) {
         if (p.pitch > 0) {
             const size_t long_window = 6000;
             ASSERT_GE(s.length(), long_window) << p.what;
-            double f = pitch(a, s.from, s.from + long_window, p.pitch * 0.8, p.pitch * 1.25);
+            double f = audio_pitch(a, s.from, s.from + long_window, p.pitch * 0.8, p.pitch * 1.25);
             std::printf("[ pitch    ] %s, %s: %.2f Hz\n", mode, p.what, f);
             EXPECT_NEAR(f, p.pitch, p.tolerance) << p.what;
         }

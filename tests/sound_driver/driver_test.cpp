@@ -11,6 +11,7 @@
 #include "sound/frame_audio.h"
 #include "sound/sound_board.h"
 #include "sound/ym_adapter.h"
+#include "tests/sound_driver/audio_analysis.h"
 #include "tools/sound_driver/samples.h"
 #include "tools/sound_driver/sound_commands.h"
 #include "tools/sound_driver/sound_data.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int64_t frame_cycles = 202752;
-constexpr double output_rate = 8000000.0 / 144.0;
 
 std::vector<uint8_t> read_rom(const char* name) {
     std::string path = std::string(SOUND_DRIVER_ROMS) + "/" + name;
@@ -81,35 +81,9 @@ uint8_t command(uint8_t c) {
     return sound_read_reply();
 }
 
-double rms(size_t from, size_t to) {
-    double s = 0, mean = 0;
-    for (size_t i = from; i < to; i++) mean += audio[i];
-    mean /= double(to - from);
-    for (size_t i = from; i < to; i++) s += (audio[i] - mean) * (audio[i] - mean);
-    return std::sqrt(s / double(to - from));
-}
+double rms(size_t from, size_t to) { return audio_rms(audio, from, to); }
 
-// The strongest frequency between lo and hi (0.25 Hz steps) over the frames given.
-double pitch(size_t from, size_t to, double lo, double hi) {
-    double mean = 0;
-    for (size_t i = from; i < to; i++) mean += audio[i];
-    mean /= double(to - from);
-    double best = 0, best_power = -1;
-    for (double f = lo; f <= hi; f += 0.25) {
-        double w = 2 * std::cos(2 * M_PI * f / output_rate), s1 = 0, s2 = 0;
-        for (size_t i = from; i < to; i++) {
-            double s0 = audio[i] - mean + w * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        double power = s1 * s1 + s2 * s2 - w * s1 * s2;
-        if (power > best_power) {
-            best_power = power;
-            best = f;
-        }
-    }
-    return best;
-}
+double pitch(size_t from, size_t to, double lo, double hi) { return audio_pitch(audio, from, to, lo, hi); }
 
 size_t first_sound(size_t from) {
     while (from < audio.size() && audio[from] == 0) from++;
@@ -295,7 +269,7 @@ TEST(SoundDriver, TitleTempoFollowsTimerB) {
         double expected = k == 1 ? beat - tick_frames(0xC0) + tick_frames(0xC8) : beat;
         EXPECT_NEAR(double(onsets[k] - onsets[k - 1]), expected, k == 1 ? 64.0 : 16.0) << "beat " << k;
     }
-    double per_second = output_rate * (title_count_in_beats - 2) / double(onsets[3] - onsets[1]);
+    double per_second = audio_output_rate * (title_count_in_beats - 2) / double(onsets[3] - onsets[1]);
     std::printf("[ tempo    ] %.3f beats per second, %.3f expected\n", per_second,
                 4000000.0 / ((256 - 0xC0) * 1152.0) / title_beat_ticks);
     EXPECT_EQ(sound_board.bank_base[3], (first_song_bank + SND_SONG_TITLE) * 0x4000u);
