@@ -4,21 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-
-uint32_t crc32_table[256];
-
-static void build_crc32_table() {
-    for (uint32_t n = 0; n < 256; n++) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        crc32_table[n] = c;
-    }
-}
-
-static uint32_t crc32_update(uint32_t crc, const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; i++) crc = crc32_table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
-}
+#include "bus/crc32.h"
 
 static void put_be32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v >> 24);
@@ -52,7 +38,6 @@ int write_png(const char* path, const uint32_t* pixels, int width, int height) {
 
     FILE* f = fopen(path, "wb");
     if (!f) return -1;
-    if (crc32_table[1] == 0) build_crc32_table();
 
     uint8_t* image = static_cast<uint8_t*>(malloc(s));
     uint8_t* stream = static_cast<uint8_t*>(malloc(s + 5 * blocks + 6));
