@@ -6,6 +6,7 @@
 #include "bus/address_map.h"
 #include "bus/board_io.h"
 #include "bus/game_descriptor.h"
+#include "bus/rom_checksums.h"
 #include "bus/rom_set.h"
 #include "core/cpu.h"
 #include "core/exec_stats.h"
@@ -129,7 +130,7 @@ int parse_options(int argc, char** argv, runtime_options* o) {
 }
 
 int runtime_main(int argc, char** argv, const game_descriptor& game, const entry_record* table,
-                 uint64_t count) {
+                 uint64_t count, const rom_checksums* made_from) {
     host_preinit();
     static runtime_options options;
     const int parsed = parse_options(argc, argv, &options);
@@ -142,6 +143,15 @@ int runtime_main(int argc, char** argv, const game_descriptor& game, const entry
 
     static rom_set roms;
     if (load_rom_set(options.rom_path, options.bios_path, options.bios_file, game, &roms) != 0) return 1;
+    int interp_only_flag = options.interp || count == 0;
+    // Routines made from other ROM files would run the wrong code, unnoticed.
+    if (count != 0 && made_from &&
+        *made_from != checksum_code_roms(roms.prom, game.prom_size, roms.system_rom)) {
+        std::fprintf(stderr,
+                     "warning: the recompiled routines were made from other ROM files; running in the "
+                     "interpreter only\n");
+        interp_only_flag = 1;
+    }
     bus_init(bus_config{roms.prom, game.prom_size, roms.system_rom, 1});
     board_io_reset(1);
     if (prepare_graphics(roms.crom, game.crom_size, roms.srom, roms.srom_size, roms.system_fix, roms.shrink,
@@ -151,7 +161,6 @@ int runtime_main(int argc, char** argv, const game_descriptor& game, const entry
     roms.crom = nullptr;
     sound_init(roms.mrom, roms.mrom_size, roms.system_sound, roms.vrom, roms.vrom_size, roms.vrom_count,
                roms.system_sound_size);
-    const int interp_only_flag = options.interp || count == 0;
     if (executor_init(table, count, interp_only_flag) != 0) return 1;
     set_verify(options.verify);
     if (host_init(game.title, options.scale, options.fullscreen, options.headless, options.record_path) != 0)

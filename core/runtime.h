@@ -6,6 +6,7 @@
 
 struct game_descriptor;
 struct entry_record;
+struct rom_checksums;
 
 constexpr int screen_width = 320;
 constexpr int screen_height = 224;
@@ -49,5 +50,6 @@ void print_usage(const char* program);
 // handed to the host and its screenshots. Returns the number of screenshots that could not be written.
 int run_frame(int64_t j, const runtime_options& options);
 
+// made_from: the checksums of the ROM images the table was made from, null for an empty table.
 int runtime_main(int argc, char** argv, const game_descriptor& game, const entry_record* table,
-                 uint64_t count);
+                 uint64_t count, const rom_checksums* made_from);

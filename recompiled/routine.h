@@ -1,6 +1,7 @@
 // What every recompiled routine and the executor share: the entry table and the support functions.
 #pragma once
 #include <cstdint>
+#include "bus/rom_checksums.h"
 
 using routine_fn = void (*)();
 
@@ -8,6 +9,9 @@ struct entry_record {
     uint32_t address;
     routine_fn routine;
 };
+
+// Beside every table: <prefix>_entry_table, <prefix>_entry_count and <prefix>_rom_checksums, the
+// checksums of the ROM images its routines were translated from (null for an empty table).
 
 [[noreturn]] void fatal_bad_entry(uint32_t pc);
 void set_sr(uint16_t sr);

@@ -7,3 +7,4 @@
 extern const game_descriptor demo_descriptor;
 extern const entry_record* const demo_entry_table;
 extern const uint64_t demo_entry_count;
+extern const rom_checksums* const demo_rom_checksums;

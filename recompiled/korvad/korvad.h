@@ -7,3 +7,4 @@
 extern const game_descriptor korvad_descriptor;
 extern const entry_record* const korvad_entry_table;
 extern const uint64_t korvad_entry_count;
+extern const rom_checksums* const korvad_rom_checksums;

@@ -52,7 +52,7 @@ block run_in_process(const std::vector<std::string>& extra, int frame_count = fr
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         int status = runtime_main(static_cast<int>(args.size()), argv.data(), demo_descriptor,
-                                  demo_entry_table, demo_entry_count);
+                                  demo_entry_table, demo_entry_count, demo_rom_checksums);
         if (status == 0) {
             ssize_t n = write(fds[1], work_ram, RESULT_BLOCK_BYTES);
             (void)n;

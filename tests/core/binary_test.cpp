@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "recompiled/demo/demo.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ const char stats_line[] =
     "[exec] native blocks 0, native instructions 0, interpreted instructions 0 (0.00% native), 0 uncovered "
     "entry "
     "points\n";
+const char stale_warning[] =
+    "warning: the recompiled routines were made from other ROM files; running in the interpreter only\n";
 
 struct run_result {
     int status;
@@ -67,9 +70,9 @@ std::string work_dir() {
 }
 
 // Runs the program with the arguments (already quoted where needed) and the environment prefix.
-run_result run(const std::string& args, const std::string& env = "") {
+run_result run(const std::string& args, const std::string& env = "", const char* program = QUARVEX_BIN) {
     const std::string err = work_dir() + "/stderr.txt";
-    const std::string cmd = env + " " QUARVEX_BIN " " + args + " 2>'" + err + "' >/dev/null </dev/null";
+    const std::string cmd = env + " " + program + " " + args + " 2>'" + err + "' >/dev/null </dev/null";
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(err)};
 }
@@ -246,6 +249,39 @@ TEST(binary_test, watch_lines_of_a_work_ram_byte) {
     const std::vector<std::string> expected = {" $100000: 00 -> 01", " $100000: 01 -> 02",
                                                " $100000: 02 -> 03"};
     EXPECT_EQ(changes, expected) << r.err;
+}
+
+void change_byte(const std::string& path, long offset) {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr) << path;
+    ASSERT_EQ(std::fseek(f, offset, SEEK_SET), 0);
+    const int old = std::fgetc(f);
+    ASSERT_EQ(std::fseek(f, offset, SEEK_SET), 0);
+    std::fputc(old ^ 1, f);
+    ASSERT_EQ(std::fclose(f), 0);
+}
+
+// Routines run only over the ROM images they were translated from: one changed byte of the P-ROM or of
+// the system ROM sends the whole run to the interpreter, with a warning.
+TEST(binary_test, routines_from_other_rom_files_run_in_the_interpreter) {
+    if (demo_entry_count == 0) GTEST_SKIP() << "the demo cartridge was built without routines";
+    const std::string start =
+        "[quarvex] demo: " + std::to_string(demo_entry_count) + " recompiled entry points";
+    const struct {
+        const char* file;  // null: the set as built
+        long offset;
+    } cases[] = {{nullptr, 0}, {"demo-p1.p1", 0xFFFFF}, {"demo-p2.p2", 0}, {"bios-e.rom", 0x1FFFF}};
+    for (const auto& c : cases) {
+        const std::string d = work_dir() + "/demo-" + (c.file ? c.file : "as-built");
+        ASSERT_EQ(std::system(("cp -r '" DEMO_ROM_DIR "' '" + d + "'").c_str()), 0);
+        if (c.file) change_byte(d + "/" + c.file, c.offset);
+        const run_result r = run("--headless --mute --frames 2 --rom-path '" + d + "'", "", QUARVEX_DEMO_BIN);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string expected_start =
+            c.file ? stale_warning + start + ", interpreter only\n" : start + "\n";
+        EXPECT_EQ(r.err.rfind(expected_start, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find("[exec] native blocks 0,") != std::string::npos, c.file != nullptr) << r.err;
+    }
 }
 
 }  // namespace

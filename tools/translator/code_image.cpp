@@ -46,6 +46,8 @@ int load_code_image(const char* rom_path, const char* bios_path, const char* bio
     return 0;
 }
 
+rom_checksums code_image_checksums() { return checksum_code_roms(prom, prom_size, system_rom); }
+
 bool image_word(uint32_t address, uint16_t* word) {
     if (address & 1) return false;
     const uint32_t offset = address & 0xFFFF;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "bus/game_descriptor.h"
+#include "bus/rom_checksums.h"
 #include "m68k/decode.h"
 
 // ---- code image (code_image.cpp) ----
@@ -19,6 +20,8 @@ int code_range(uint32_t address);
 int load_code_image(const char* rom_path, const char* bios_path, const char* bios_file,
                     const game_descriptor& game);
 bool image_word(uint32_t address, uint16_t* word);
+// The checksums of the loaded images, which the entry table records.
+rom_checksums code_image_checksums();
 // Vector `index` of the system ROM's or the P-ROM's table (as loaded).
 uint32_t vector_long(bool system, int index);
 // The code source the disassembler and the emitter read; image_word unless a test sets another.
@@ -86,6 +89,7 @@ struct output_options {
     std::string prefix;  // names <prefix>_entry_table, <prefix>_entry_count, namespace <prefix>_routines
     int units = 16;
     std::string source_note;  // what the units were made from, for their first line
+    rom_checksums made_from{};
 };
 
 // 0, or 1 with a line on standard error when a file cannot be written.

@@ -113,6 +113,7 @@ int translator_main(int argc, char** argv, const game_descriptor& game) {
 
     const code_plan plan = find_code(seeds, follow);
     options.source_note = std::string("the ") + game.short_name + " ROM set";
+    options.made_from = code_image_checksums();
     if (write_units(plan, options) != 0) return 1;
     size_t instructions = 0;
     for (const routine_plan& r : plan.routines) instructions += r.code.size();

@@ -45,7 +45,8 @@ int write_units(const code_plan& plan, const output_options& options) {
 
     std::string header = note + "#pragma once\n#include <cstdint>\n#include \"recompiled/routine.h\"\n\n";
     header += "extern const entry_record* const " + options.prefix + "_entry_table;\n";
-    header += "extern const uint64_t " + options.prefix + "_entry_count;\n\n";
+    header += "extern const uint64_t " + options.prefix + "_entry_count;\n";
+    header += "extern const rom_checksums* const " + options.prefix + "_rom_checksums;\n\n";
     header += "namespace " + ns + " {\n";
     for (const routine_plan& r : plan.routines) header += "void " + routine_name(r.first) + "();\n";
     header += "}  // namespace " + ns + "\n";
@@ -83,8 +84,14 @@ int write_units(const code_plan& plan, const output_options& options) {
     if (plan.entries.empty()) {
         table += "const entry_record* const " + options.prefix + "_entry_table = nullptr;\n";
         table += "const uint64_t " + options.prefix + "_entry_count = 0;\n";
+        table += "const rom_checksums* const " + options.prefix + "_rom_checksums = nullptr;\n";
     } else {
-        table += "namespace {\n\nconst entry_record table[] = {\n";
+        char sums[160];
+        std::snprintf(sums, sizeof sums,
+                      "// What the routines were translated from: CRC-32 of the P-ROM and the system ROM.\n"
+                      "const rom_checksums made_from = {0x%08Xu, 0x%08Xu};\n\n",
+                      options.made_from.prom, options.made_from.system_rom);
+        table += "namespace {\n\n" + std::string(sums) + "const entry_record table[] = {\n";
         for (uint32_t a : plan.entries) {
             char line[96];
             std::snprintf(line, sizeof line, "    {0x%06Xu, %s::%s},\n", a, ns.c_str(),
@@ -94,6 +101,7 @@ int write_units(const code_plan& plan, const output_options& options) {
         table += "};\n\n}  // namespace\n\n";
         table += "const entry_record* const " + options.prefix + "_entry_table = table;\n";
         table += "const uint64_t " + options.prefix + "_entry_count = sizeof table / sizeof table[0];\n";
+        table += "const rom_checksums* const " + options.prefix + "_rom_checksums = &made_from;\n";
     }
     if (!write_file(options.out_dir + "/entry_table.cpp", table)) return 1;
     return 0;
