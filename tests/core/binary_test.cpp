@@ -1,4 +1,5 @@
-// The built quarvex program run as a user runs it, on ROM sets made here.
+// The built programs run as a user runs them, on ROM sets made here: quarvex with the game's descriptor
+// and an empty table (whatever recompiled/korvad/ holds), the compiled-in game and the demo cartridge.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,11 +11,12 @@
 #include <string>
 #include <vector>
 #include "recompiled/demo/demo.h"
+#include "recompiled/korvad/korvad.h"
 
 namespace {
 
 const char expected_usage[] =
-    "usage: " QUARVEX_BIN
+    "usage: " EMPTY_TABLE_BIN
     " [options]\n"
     "  --rom-path DIR        game ROM files (default: roms)\n"
     "  --bios-path DIR       system ROM files (default: the ROM path)\n"
@@ -70,7 +72,7 @@ std::string work_dir() {
 }
 
 // Runs the program with the arguments (already quoted where needed) and the environment prefix.
-run_result run(const std::string& args, const std::string& env = "", const char* program = QUARVEX_BIN) {
+run_result run(const std::string& args, const std::string& env = "", const char* program = EMPTY_TABLE_BIN) {
     const std::string err = work_dir() + "/stderr.txt";
     const std::string cmd = env + " " + program + " " + args + " 2>'" + err + "' >/dev/null </dev/null";
     const int status = std::system(cmd.c_str());
@@ -249,6 +251,19 @@ TEST(binary_test, watch_lines_of_a_work_ram_byte) {
     const std::vector<std::string> expected = {" $100000: 00 -> 01", " $100000: 01 -> 02",
                                                " $100000: 02 -> 03"};
     EXPECT_EQ(changes, expected) << r.err;
+}
+
+// The compiled-in game as recompiled/korvad/ holds it: with no routines it runs in the interpreter, and
+// routines are refused on these zeros unless they were made from them.
+TEST(binary_test, compiled_in_game_start_line) {
+    const run_result r = run("--headless --frames 0 --rom-path '" + zero_rom_set() + "'", "", QUARVEX_BIN);
+    EXPECT_EQ(r.status, 0);
+    const bool warned = r.err.rfind(stale_warning, 0) == 0;
+    EXPECT_TRUE(korvad_entry_count != 0 || !warned);
+    const std::string line = "[quarvex] korvad: " + std::to_string(korvad_entry_count) +
+                             " recompiled entry points" +
+                             (korvad_entry_count == 0 || warned ? ", interpreter only" : "") + "\n";
+    EXPECT_EQ(r.err, (warned ? stale_warning : "") + line + stats_line);
 }
 
 void change_byte(const std::string& path, long offset) {
