@@ -1,6 +1,5 @@
 // Writes one single-instruction routine for each sampled vector, translated from the vector's own
-// memory at its own PC. Usage: make_vector_routines OUT.cpp (the vectors folder from QUARVEX_SHARED
-// or beside the source tree; without it the table is empty).
+// memory at its own PC. Usage: make_vector_routines OUT.cpp (the vectors from vector_folder).
 #include <cstdio>
 #include <map>
 #include "tests/translator/vector_file.h"
