@@ -79,6 +79,20 @@ int run_frame(int64_t j, const runtime_options& options) {
     return failed;
 }
 
+int run_frame_loop(const runtime_options& options) {
+    if (options.frame_limit == 0) return 0;
+    frame_input = {};
+    if (!host_present(nullptr, &frame_input)) return 0;
+    int failed_screenshots = 0;
+    for (int64_t j = 0;; j++) {
+        failed_screenshots += run_frame(j, options);
+        if (options.frame_limit == j + 1) break;
+        frame_input = {};
+        if (!host_present(frame_buffer, &frame_input)) break;
+    }
+    return failed_screenshots;
+}
+
 void print_usage(const char* program) { std::fprintf(stderr, usage_text, program); }
 
 int parse_options(int argc, char** argv, runtime_options* o) {
@@ -180,18 +194,7 @@ int runtime_main(int argc, char** argv, const game_descriptor& game, const entry
 
     // A screenshot that cannot be written lets the run go on, but the run has not done what it was
     // asked: it ends with status 1.
-    int failed_screenshots = 0;
-    if (options.frame_limit != 0) {
-        frame_input = {};
-        if (host_present(nullptr, &frame_input)) {
-            for (int64_t j = 0;; j++) {
-                failed_screenshots += run_frame(j, options);
-                if (options.frame_limit == j + 1) break;
-                frame_input = {};
-                if (!host_present(frame_buffer, &frame_input)) break;
-            }
-        }
-    }
+    const int failed_screenshots = run_frame_loop(options);
 
     frame_input = {};
     host_present(frame_buffer, &frame_input);

@@ -49,6 +49,9 @@ void print_usage(const char* program);
 // One frame j of the frame loop: its scripted input, its 264 lines with the vertical blank, its audio
 // handed to the host and its screenshots. Returns the number of screenshots that could not be written.
 int run_frame(int64_t j, const runtime_options& options);
+// The frame loop: a poll before frame 0, then frames until the frame limit or until the front end
+// answers 0. Returns the number of screenshots that could not be written.
+int run_frame_loop(const runtime_options& options);
 
 // made_from: the checksums of the ROM images the table was made from, null for an empty table.
 int runtime_main(int argc, char** argv, const game_descriptor& game, const entry_record* table,

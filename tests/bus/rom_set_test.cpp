@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include "bus/rom_set.h"
@@ -273,6 +274,28 @@ TEST(LoadProm, LayoutChecks) {
         std::string text = err.take();
         EXPECT_EQ(image != nullptr, c.fits);
         EXPECT_EQ(text, c.fits ? "" : "error: p is smaller than the layout expects\n");
+        std::free(image);
+    }
+}
+
+// The address map maps the image in whole 64 KB pages.
+TEST(LoadProm, SizeMustBeANonZeroMultipleOf64Kb) {
+    struct size_case {
+        uint32_t size;
+        bool accepted;
+    };
+    const size_case cases[] = {{0x0, false},     {0x8000, false},  {0x10001, false},
+                               {0x18000, false}, {0x2FFFF, false}, {0x30000, true}};
+    temp_dir dir;
+    for (const size_case& c : cases) {
+        game_descriptor game{};
+        game.prom_size = c.size;
+        stderr_capture err;
+        uint8_t* image = load_prom(dir.path.c_str(), game);
+        char line[80];
+        std::snprintf(line, sizeof line, "error: program ROM size 0x%X is not a multiple of 64 KB\n", c.size);
+        EXPECT_EQ(image != nullptr, c.accepted) << c.size;
+        EXPECT_EQ(err.take(), c.accepted ? "" : line);
         std::free(image);
     }
 }

@@ -56,6 +56,24 @@ walk_far:
     nop
     bra.s walk_back
 
+| A hop over these steps exactly 10 bytes ahead (no miss), then 12 (a miss).
+    .org 0x440
+hop_ten:
+    bra.s hop_ten_on
+    .org 0x44A
+hop_ten_on:
+    bra.s hop_twelve_on
+    .org 0x456
+hop_twelve_on:
+    bra.s hop_twelve_on
+
+| Restarts the video timer 200 cycles ahead (the test sets restart on reload), then spins.
+    .org 0x480
+timer_site:
+    move.w #99,0x3C000A
+timer_spin:
+    bra.s timer_spin
+
 | The block that the verify tests check: a word store and an add.
     .org 0x500
 verify_site:

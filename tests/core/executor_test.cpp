@@ -89,6 +89,35 @@ TEST_F(executor_test, interrupt_entry_by_level) {
     }
 }
 
+// The frame goes out PC high word, PC low word, then SR, each at its place below the old stack pointer;
+// T is cleared, and kept in the pushed SR.
+TEST_F(executor_test, interrupt_entry_clears_trace_and_writes_pc_high_pc_low_then_sr) {
+    start(nullptr, 0, 0);
+    cpu_state.pc = 0x123456;
+    cpu_state.t = 1;
+    cpu_state.imask = 0;
+    begin_access_log();
+    interrupt_entry(2);
+    uint64_t n = 0;
+    const access_record* log = end_access_log(&n);
+    EXPECT_EQ(cpu_state.t, 0);
+    EXPECT_EQ(cpu_state.s, 1);
+    EXPECT_EQ(cpu_state.imask, 2);
+    EXPECT_EQ(cpu_state.pc, 0x310u);
+    const access_record want[] = {
+        {1, 2, 0x7FFC, 0x0012}, {1, 2, 0x7FFE, 0x3456}, {1, 2, 0x7FFA, 0xA000},  // the frame
+        {0, 2, 0x0068, 0x0000}, {0, 2, 0x006A, 0x0310},                          // the vector
+    };
+    ASSERT_EQ(n, std::size(want));
+    for (size_t i = 0; i < n; i++) {
+        SCOPED_TRACE(testing::Message() << "access " << i);
+        EXPECT_EQ(log[i].is_write, want[i].is_write);
+        EXPECT_EQ(log[i].size, want[i].size);
+        EXPECT_EQ(log[i].address, want[i].address);
+        EXPECT_EQ(log[i].value, want[i].value);
+    }
+}
+
 TEST_F(executor_test, interrupt_from_user_mode_uses_the_supervisor_stack) {
     start(nullptr, 0, 0);
     cpu_state.pc = 0x140;
@@ -180,14 +209,38 @@ TEST_F(executor_test, lower_run_target_ends_the_chunk) {
     EXPECT_EQ(cpu_clock.run_target, 500);
 }
 
+// A step up to 10 bytes ahead is the next instruction; a step back or further ahead is an entry.
 TEST_F(executor_test, hop_records_jumps_but_not_short_steps) {
-    start(nullptr, 0, 0);
-    cpu_state.pc = 0x400;
-    execute(100);
-    ASSERT_EQ(miss_count, 3u);
-    EXPECT_EQ(miss_list[0], 0x400u);
-    EXPECT_EQ(miss_list[1], 0x420u);
-    EXPECT_EQ(miss_list[2], 0x410u);
+    struct hop_case {
+        uint32_t start;
+        std::vector<uint32_t> misses;
+    };
+    const hop_case cases[] = {
+        {0x400, {0x400, 0x420, 0x410}},  // 0x20 ahead, a nop, then back
+        {0x440, {0x440, 0x456}},         // 10 ahead, then 12
+    };
+    for (const hop_case& c : cases) {
+        SetUp();
+        start(nullptr, 0, 0);
+        cpu_state.pc = c.start;
+        execute(100);
+        EXPECT_EQ(std::vector<uint32_t>(miss_list, miss_list + miss_count), c.misses) << std::hex << c.start;
+    }
+}
+
+// The video chip restarting its timer inside an interpreter-only chunk ends the chunk at the event,
+// not at the end of the slice the chunk was started for.
+TEST_F(executor_test, device_event_ends_the_running_chunk) {
+    start(nullptr, 0, 1);
+    cpu_state.pc = 0x480;
+    video_regs = {};
+    video_regs.timer_control = timer_restart_on_reload;
+    execute(50000);
+    EXPECT_EQ(timer_due, 200);  // restarted at the chunk's start time
+    EXPECT_EQ(cpu_clock.run_target, 200);
+    EXPECT_EQ(cpu_clock.cycles, 200);  // the store's 20 cycles, then 18 branches of 10
+    video_regs = {};
+    timer_due = no_event;
 }
 
 // Slices end at the video timer's events; each event that falls due fires once, and the interrupt it

@@ -52,6 +52,17 @@ void wrong_high_pc_block() {
     cpu_state.pc = 0xFF000506;
 }
 
+// S changed without the stacks exchanged, and the mask alone: each differs in SR only.
+void supervisor_bit_block() {
+    good_block();
+    cpu_state.s = 0;
+}
+
+void interrupt_mask_block() {
+    good_block();
+    cpu_state.imask = 3;
+}
+
 void stopped_block() {
     good_block();
     cpu_state.stopped = 1;
@@ -192,7 +203,7 @@ TEST_F(verify_test, replay_ends_at_a_stop) {
 struct quiet_case {
     routine_fn routine;
     uint64_t mismatches;
-    const char* bus_line;
+    const char* line;  // a line the report holds
     uint32_t a0 = 0x100000;
 };
 
@@ -207,6 +218,8 @@ TEST_F(verify_test, what_counts_as_a_difference) {
         // The interpreter's word store at an odd address keeps it; the routine's lands on the even one.
         {good_block, 1, "  bus: interpreter write16 $100001=5 where native did write16 $100000=5\n",
          0x100001},
+        {supervisor_bit_block, 1, "  SR native 0700 interp 2700 (XNZVC)\n"},
+        {interrupt_mask_block, 1, "  SR native 2300 interp 2700 (XNZVC)\n"},
     };
     for (const quiet_case& c : cases) {
         SetUp();
@@ -215,8 +228,8 @@ TEST_F(verify_test, what_counts_as_a_difference) {
         verify_block(c.routine, 0x500);
         const std::string out = testing::internal::GetCapturedStderr();
         EXPECT_EQ(verify_mismatches, c.mismatches);
-        if (c.bus_line)
-            EXPECT_NE(out.find(c.bus_line), std::string::npos) << out;
+        if (c.line)
+            EXPECT_NE(out.find(c.line), std::string::npos) << out;
         else
             EXPECT_EQ(out, "");
     }

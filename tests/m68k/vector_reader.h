@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "tests/m68k/vector_excuses.h"
@@ -35,10 +36,14 @@ struct recorded_vector {
     std::vector<bus_event> bus;  // the chip's reads and writes
 };
 
+// The full sets of the shared folder beside the source tree (or named by QUARVEX_SHARED) when it is
+// there, else the sample the repository carries.
 inline std::string vector_folder() {
     const char* shared = std::getenv("QUARVEX_SHARED");
-    return shared ? std::string(shared) + "/m68000-tests"
-                  : std::string(QUARVEX_SOURCE_DIR "/../shared/m68000-tests");
+    const std::string full = shared ? std::string(shared) + "/m68000-tests"
+                                    : std::string(QUARVEX_SOURCE_DIR "/../shared/m68000-tests");
+    if (std::filesystem::is_directory(full)) return full;
+    return QUARVEX_SOURCE_DIR "/tests/data/m68000-tests";
 }
 
 struct vector_stream {

@@ -1,11 +1,10 @@
-// Runs the single-instruction vectors of ../shared/m68000-tests/ through the interpreter and
+// Runs the recorded single-instruction vectors (vector_folder) through the interpreter and
 // compares registers, SR, PC, RAM and cycle counts with the recorded real-chip results.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,10 +85,7 @@ const char* const reg_names[19] = {"D0", "D1", "D2", "D3", "D4", "D5",  "D6",  "
 class vectors : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(vectors, file) {
-    std::string dir = vector_folder();
-    if (!std::filesystem::is_directory(dir))
-        GTEST_SKIP() << "m68000-tests folder absent (" << dir << "): vectors not run";
-    std::string path = dir + "/" + GetParam() + ".json.bin";
+    std::string path = vector_folder() + "/" + GetParam() + ".json.bin";
     std::vector<recorded_vector> all;
     ASSERT_TRUE(read_vector_file(path, all)) << "cannot read " << path;
     interp_init();

@@ -3,7 +3,6 @@
 // shares with the interpreter still shows here. Cycle counts are not compared.
 #include <gtest/gtest.h>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include "bus/address_map.h"
 #include "core/cpu.h"
@@ -19,10 +18,7 @@ const char* const names[19] = {"D0", "D1", "D2", "D3", "D4", "D5",  "D6",  "D7",
 
 TEST(translator_vectors, sampled_vectors_run_as_routines_give_the_recorded_state) {
     const std::string dir = vector_folder();
-    if (!std::filesystem::is_directory(dir))
-        GTEST_SKIP() << "m68000-tests folder absent (" << dir << "): not run";
-    if (vector_routine_count == 0)
-        GTEST_SKIP() << "the vectors were absent when the routines were made: re-run CMake and build again";
+    ASSERT_GT(vector_routine_count, 0u) << "no routines were made from the vectors";
     for (int p = 0; p < 256; p++) page_table.read_pages[p] = page_table.write_pages[p] = flat + p * 0x10000;
     std::map<std::string, std::vector<recorded_vector>> files;
     int passed = 0, failed = 0;
@@ -35,7 +31,10 @@ TEST(translator_vectors, sampled_vectors_run_as_routines_give_the_recorded_state
             ASSERT_TRUE(read_vector_file(dir + "/" + vr.file + ".json.bin", all)) << vr.file;
             it = files.emplace(vr.file, std::move(all)).first;
         }
-        const recorded_vector& rv = it->second.at(vr.index);
+        // Routines made from the full sets, run against the sample: built before the sets went away.
+        ASSERT_LT(vr.index, it->second.size())
+            << vr.file << " in " << dir << ": re-run CMake and build again";
+        const recorded_vector& rv = it->second[vr.index];
         const test_vector& v = rv.v;
 
         // Only what the previous vector listed can have changed.

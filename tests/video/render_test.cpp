@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -583,11 +584,9 @@ TEST_P(render_test, fix_banking) {
 class render_paths_test : public render_test {};
 
 TEST_P(render_paths_test, avx2_matches_plain_on_random_scenes) {
-    uint32_t seed = 0x2468ACE;
-    auto random = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
+    // A long period: a byte from a 32-bit LCG repeats every 65,536 draws, which would make fix tiles t
+    // and t + 2048 alike, and so the four fix banks.
+    std::mt19937 random(0x2468ACE);
     std::vector<uint8_t> crom(300 * 128), srom(2 * 4096 * 32 + 64);
     for (auto& b : crom) b = static_cast<uint8_t>(random());
     for (auto& b : srom) b = static_cast<uint8_t>(random());
