@@ -112,20 +112,36 @@ TEST(ym2610_model, end_flags_and_flag_control) {
     f.run(1000);
     EXPECT_EQ(ymchip_read(f.chip, 2), 0x84) << "ADPCM-A channel 2 ends after 512 nibbles";
 
-    // A set bit of 0x1C clears its flag and holds it clear; the others stay.
+    // A set bit of 0x1C clears an ADPCM-A flag and hides it; the flag latches meanwhile.
     f.low(0x1C, 0x04);
     EXPECT_EQ(ymchip_read(f.chip, 2), 0x80);
     f.high(0x00, 0x04);
     f.run(1600);
-    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80) << "held clear while the bit is set";
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80) << "hidden while the bit is set";
+    f.low(0x1C, 0x00);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x84) << "the end met while hidden shows once the bit is cleared";
+    f.low(0x1C, 0x04);
+    f.low(0x1C, 0x00);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80) << "the set bit cleared it";
+
+    // ADPCM-B's flag is the channel's end state: 0x1C only hides it, and it clears on the
+    // sample after a write of the control register.
+    f.low(0x1C, 0xBF);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x00);
     f.low(0x1C, 0x00);
     EXPECT_EQ(ymchip_read(f.chip, 2), 0x80);
-    f.high(0x00, 0x04);
-    f.run(1600);
-    EXPECT_EQ(ymchip_read(f.chip, 2), 0x84);
-    f.low(0x1C, 0xBF);
-    f.low(0x1C, 0x00);
+    f.low(0x10, 0x00);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80);
+    f.run(1);
     EXPECT_EQ(ymchip_read(f.chip, 2), 0x00);
+
+    // An ADPCM-B end while hidden shows once released.
+    f.low(0x1C, 0x80);
+    f.low(0x10, 0x80);
+    f.run(600);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x00);
+    f.low(0x1C, 0x00);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80);
 }
 
 TEST(ym2610_model, key_off_stops_adpcm_a_without_end_flag) {
@@ -155,6 +171,94 @@ TEST(ym2610_model, mode_register_goes_through_the_host) {
     EXPECT_EQ(g.chip.mode, 0x00) << "a host that keeps the write leaves the chip as it was";
     g.high(0x27, 0x40);
     EXPECT_EQ(g.host.mode_writes.size(), 1u) << "0x27 exists only in the low bank";
+}
+
+TEST(ym2610_model, adpcm_a_level_and_pan_start_full_on_both_sides) {
+    chip_fixture f;
+    f.high(0x10, 0x10);  // pages 0x10-0x1F; no write of 0x08
+    f.high(0x18, 0x00);
+    f.high(0x20, 0x1F);
+    f.high(0x28, 0x00);
+    f.high(0x01, 0x3F);
+    f.high(0x00, 0x01);
+    std::vector<int32_t> out(3 * 300);
+    ymchip_generate(f.chip, out.data(), 300);
+    bool left = false, right = false;
+    for (int i = 0; i < 300; i++) {
+        left |= out[size_t(i) * 3] != 0;
+        right |= out[size_t(i) * 3 + 1] != 0;
+    }
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(right);
+}
+
+TEST(ym2610_model, stopped_adpcm_a_channel_clears_its_output_unheard) {
+    chip_fixture f;
+    f.adpcm_a(0, 0x0010, 0x001F);
+    f.high(0x08, 0x1F);  // neither side
+    f.high(0x00, 0x01);
+    f.run(30);
+    ASSERT_NE(f.chip.adpcm_a[0].accumulator, 0);
+    f.high(0x00, 0x81);
+    f.run(10);
+    f.high(0x08, 0xDF);  // heard again: what it held is gone
+    int32_t o[3];
+    ymchip_generate(f.chip, o, 1);
+    EXPECT_EQ(o[0], 0);
+    EXPECT_EQ(o[1], 0);
+}
+
+TEST(ym2610_model, frequency_low_byte_needs_a_latched_high_byte) {
+    chip_fixture f;
+    f.low(0xA5, 0x22);
+    f.low(0xA1, 0x69);
+    EXPECT_EQ(f.chip.channel[1].block_freq, 0x2269u);
+    f.low(0xA1, 0x10);
+    EXPECT_EQ(f.chip.channel[1].block_freq, 0x2269u) << "a bare low byte is lost";
+    f.low(0xA6, 0x1A);  // the latch is shared: channel 1's low byte takes it
+    f.low(0xA1, 0x30);
+    EXPECT_EQ(f.chip.channel[1].block_freq, 0x1A30u);
+    f.low(0xA2, 0x44);
+    EXPECT_EQ(f.chip.channel[2].block_freq, 0u) << "committed once only";
+    f.low(0xAD, 0x13);  // channel 2's extra frequencies have their own latch
+    f.low(0xA2, 0x55);
+    EXPECT_EQ(f.chip.channel[2].block_freq, 0u);
+    f.low(0xA9, 0x77);
+    EXPECT_EQ(f.chip.multi_block_freq[1], 0x1377u);
+    f.low(0xA9, 0x78);
+    EXPECT_EQ(f.chip.multi_block_freq[1], 0x1377u);
+}
+
+TEST(ym2610_model, ssg_eg_switched_off_drops_the_inversion) {
+    chip_fixture f;
+    const uint8_t voice[][2] = {{0xB1, 0x07}, {0x31, 0x01}, {0x41, 0x00}, {0x51, 0x1F},
+                                {0x81, 0x0F}, {0x91, 0x0C}, {0xA5, 0x24}, {0xA1, 0x0E}};
+    for (auto& w : voice) f.low(w[0], w[1]);
+    f.low(0x28, 0x11);
+    f.run(20);
+    const vym::fm_operator& op = f.chip.channel[1].op[0];
+    ASSERT_EQ(op.ssg_inverted, 1) << "attack bit set: the level starts mirrored";
+    f.low(0x91, 0x00);
+    f.run(1);
+    EXPECT_EQ(op.ssg_inverted, 0);
+}
+
+TEST(ym2610_model, data_port_reads) {
+    struct case_t {
+        uint8_t address_port, address;
+        uint8_t expect;
+    };
+    const case_t cases[] = {
+        {0, 0x00, 0xA5}, {0, 0x07, 0xA5}, {0, 0x0D, 0xA5}, {0, 0x0E, 0xFF}, {0, 0x0F, 0xFF},
+        {0, 0xFF, 0x01}, {0, 0x10, 0x00}, {0, 0x1C, 0x00}, {2, 0x00, 0x00}, {2, 0xFF, 0x00},
+    };
+    chip_fixture f;
+    for (uint8_t r = 0; r < 0x10; r++) f.low(r, 0xA5);
+    for (const case_t& c : cases) {
+        ymchip_write(f.chip, c.address_port, c.address);
+        EXPECT_EQ(ymchip_read(f.chip, 1), c.expect)
+            << "address port " << int(c.address_port) << " address " << std::hex << int(c.address);
+    }
 }
 
 // A tone on FM channel 1, an SSG tone and an ADPCM-A sample, made in one call or frame by frame.
