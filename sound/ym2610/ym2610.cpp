@@ -241,10 +241,7 @@ void fm_operator::clock_ssg_eg() {
         o.clock_keystate();
         // A released operator at full attenuation stays there, and key-on resets its phase.
         if (o.env_att == 0x3FF && o.env_state == fm_operator::eg_release) continue;
-        if (o.ssg_eg & 8)
-            o.clock_ssg_eg();
-        else
-            o.ssg_inverted = 0;  // SSG-EG switched off mid-note drops the mirroring at once
+        if (o.ssg_eg & 8) o.clock_ssg_eg();
         if (env_clock) o.clock_envelope(env_counter);
         uint32_t s = o.step;
         if (pm_on) {
@@ -629,6 +626,8 @@ void ym2610_chip::write_fm(uint32_t index, uint8_t data) {
                 break;
             case 0x90:
                 o.ssg_eg = data & 15;
+                // SSG-EG switched off mid-note drops the mirroring at once.
+                if (!(data & 8)) o.ssg_inverted = 0;
                 break;
             default:
                 break;
@@ -945,7 +944,7 @@ void ymchip_generate(ym2610_chip& chip, int32_t* outputs, uint32_t count) {
             chip.adpcm_a_busy = busy;
             chip.mix_adpcm_a();
         }
-        chip.adpcm_b.clock(host);
+        if (chip.adpcm_b.playing | chip.adpcm_b.control_written) chip.adpcm_b.clock(host);
 
         left += chip.adpcm_a_left;
         right += chip.adpcm_a_right;
