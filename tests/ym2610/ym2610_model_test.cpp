@@ -70,6 +70,13 @@ struct chip_fixture {
     }
 };
 
+// True when output o (0 left, 1 right, 2 SSG) of frames of three values is ever non-zero.
+bool heard(const std::vector<int32_t>& out, int o) {
+    for (size_t i = size_t(o); i < out.size(); i += 3)
+        if (out[i] != 0) return true;
+    return false;
+}
+
 TEST(ym2610_model, sample_reads_carry_access_class_and_address) {
     struct case_t {
         bool adpcm_b;
@@ -183,13 +190,8 @@ TEST(ym2610_model, adpcm_a_level_and_pan_start_full_on_both_sides) {
     f.high(0x00, 0x01);
     std::vector<int32_t> out(3 * 300);
     ymchip_generate(f.chip, out.data(), 300);
-    bool left = false, right = false;
-    for (int i = 0; i < 300; i++) {
-        left |= out[size_t(i) * 3] != 0;
-        right |= out[size_t(i) * 3 + 1] != 0;
-    }
-    EXPECT_TRUE(left);
-    EXPECT_TRUE(right);
+    EXPECT_TRUE(heard(out, 0));
+    EXPECT_TRUE(heard(out, 1));
 }
 
 TEST(ym2610_model, stopped_adpcm_a_channel_clears_its_output_unheard) {
@@ -278,13 +280,8 @@ TEST(ym2610_model, frames_made_together_equal_frames_made_one_by_one) {
     ymchip_generate(a.chip, together.data(), 500);
     for (int i = 0; i < 500; i++) ymchip_generate(b.chip, &single[size_t(i) * 3], 1);
     EXPECT_EQ(together, single);
-    bool fm = false, ssg = false;
-    for (int i = 0; i < 500; i++) {
-        fm |= together[size_t(i) * 3] != 0;
-        ssg |= together[size_t(i) * 3 + 2] != 0;
-    }
-    EXPECT_TRUE(fm);
-    EXPECT_TRUE(ssg);
+    EXPECT_TRUE(heard(together, 0));
+    EXPECT_TRUE(heard(together, 2));
 
     // A reset silences everything from the next frame.
     ymchip_reset(a.chip);
@@ -433,9 +430,7 @@ TEST(ym2610_model, csm_keys_channel_2_on_at_timer_a) {
     for (int32_t v : out) ASSERT_EQ(v, 0) << "no key-on yet";
     ymchip_timer_expired(chip, 0);
     ymchip_generate(chip, out.data(), 100);
-    bool sound = false;
-    for (int i = 0; i < 100; i++) sound |= out[size_t(i) * 3] != 0;
-    EXPECT_TRUE(sound) << "the operators attacked and are releasing";
+    EXPECT_TRUE(heard(out, 0)) << "the operators attacked and are releasing";
     EXPECT_EQ(chip.channel[2].op[3].env_state, vym::fm_operator::eg_release);
 }
 
