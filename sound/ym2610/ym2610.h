@@ -288,7 +288,8 @@ void ymchip_set_output_rate(vym::ym2610_chip& chip);
 void ymchip_reset(vym::ym2610_chip& chip);
 // Offset 0 low-bank address, 1 low-bank data, 2 high-bank address, 3 high-bank data.
 void ymchip_write(vym::ym2610_chip& chip, uint32_t offset, uint8_t value);
-// Offset 0 status, 1 SSG register, 2 ADPCM end flags as masked by register 0x1C.
+// Offset 0 status, 1 the register at the low-bank address (SSG, I/O ports, 0xFF the ID), 2 ADPCM
+// end flags as masked by register 0x1C.
 uint8_t ymchip_read(vym::ym2610_chip& chip, uint32_t offset);
 // For a host that runs the chip's timers: timer 0 (A) or 1 (B), started through
 // on_timer_request, has run out. Sets its status flag, keys channel 2 on in CSM mode and

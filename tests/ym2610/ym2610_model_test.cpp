@@ -1,5 +1,6 @@
-// Behaviour of the model that the reference recordings do not reach: the host callbacks,
-// end flags with their flag control, multi-frame generation and reset.
+// Behaviour of the model at the register level, caught without the reference recordings: the
+// host callbacks, end flags with their flag control, start-up register values, the frequency
+// latch, SSG-EG, data-port reads, multi-frame generation and reset.
 #include <gtest/gtest.h>
 
 #include <vector>
