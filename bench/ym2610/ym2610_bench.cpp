@@ -6,7 +6,7 @@
 #include "tests/ym2610/ym_script.h"
 
 int main() {
-    std::string dir = ym_script::reference_dir();
+    std::string dir = ym_script::recording_dir();
     std::vector<uint8_t> rom;
     std::vector<ym_script::action> script;
     if (!ym_script::read_file(dir + "/samples.rom", rom) ||

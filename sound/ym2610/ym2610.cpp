@@ -469,6 +469,7 @@ void adpcm_b_channel::write(uint32_t reg, uint8_t data) {
     switch (reg) {
         case 0x10:
             control = data;
+            control_written = 1;
             if (data & 0x01) {
                 playing = 0;
                 accumulator = prev_accumulator = 0;
@@ -508,11 +509,15 @@ void adpcm_b_channel::write(uint32_t reg, uint8_t data) {
     }
 }
 
-bool adpcm_b_channel::clock(ym_interface& host) {
-    if (!playing) return false;
+void adpcm_b_channel::clock(ym_interface& host) {
+    if (control_written) {
+        control_written = 0;
+        end_flag = 0;
+    }
+    if (!playing) return;
     uint32_t p = position + delta_n;
     position = p & 0xFFFF;
-    if (p < 0x10000) return false;
+    if (p < 0x10000) return;
     if (nibble == 0) byte = host.on_sample_read(access_adpcm_b, address);
     uint32_t data = nibble == 0 ? byte >> 4 : byte & 0x0F;
     nibble ^= 1;
@@ -523,7 +528,8 @@ bool adpcm_b_channel::clock(ym_interface& host) {
             } else {
                 accumulator = prev_accumulator = 0;
                 playing = 0;
-                return true;
+                end_flag = 1;
+                return;
             }
         } else {
             address = (address + 1) & 0xFFFFFF;
@@ -536,7 +542,6 @@ bool adpcm_b_channel::clock(ym_interface& host) {
     accumulator = a < -32768 ? -32768 : (a > 32767 ? 32767 : a);
     int32_t s = adpcm_step * adpcm_b_scale[data & 7] / 64;
     adpcm_step = s < 127 ? 127 : (s > 24576 ? 24576 : s);
-    return false;
 }
 
 int32_t adpcm_b_channel::output() const {
@@ -621,6 +626,8 @@ void ym2610_chip::write_fm(uint32_t index, uint8_t data) {
                 break;
             case 0x90:
                 o.ssg_eg = data & 15;
+                // SSG-EG switched off mid-note drops the mirroring at once.
+                if (!(data & 8)) o.ssg_inverted = 0;
                 break;
             default:
                 break;
@@ -632,13 +639,14 @@ void ym2610_chip::write_fm(uint32_t index, uint8_t data) {
         uint32_t hi = (r >> 2) & 1;  // A4-A6 / AC-AE write the latch
         uint32_t multi = (r >> 3) & 1;
         if (hi) {
-            freq_latch[bank][multi] = data;
-            regs[index] = data;
+            freq_latch[bank][multi] = uint8_t(data | 0x80);
             return;
         }
-        uint8_t latch = freq_latch[bank][multi];
-        regs[index] = data;
-        regs[index | 4] = latch;
+        // The low byte takes effect only with a high byte written since the last commit; alone
+        // it is lost.
+        uint8_t& latch = freq_latch[bank][multi];
+        if (!(latch & 0x80)) return;
+        latch &= 0x7F;
         uint32_t bf = uint32_t(latch & 0x3F) << 8 | data;
         if (!multi) {
             c.block_freq = bf;
@@ -677,7 +685,7 @@ void ym2610_chip::mix_adpcm_a() {
 void ym2610_chip::write_adpcm_a(uint32_t index, uint8_t data) {
     write_adpcm_a_reg(index, data);
     adpcm_a_busy = 0;
-    for (const adpcm_a_channel& a : adpcm_a) adpcm_a_busy |= a.playing;
+    for (const adpcm_a_channel& a : adpcm_a) adpcm_a_busy |= a.playing | (a.accumulator != 0);
     mix_adpcm_a();
 }
 
@@ -723,9 +731,11 @@ void ym2610_chip::write_low(uint32_t index, uint8_t data) {
     } else if (index < 0x10) {
         // The I/O ports are not bonded out.
     } else if (index == 0x1C) {
-        // Flag control: a set bit clears that end flag and holds it clear while it stays set.
+        // Flag control: a set bit clears that ADPCM-A end flag and hides the flag while it stays
+        // set; the flag still latches meanwhile and shows once the bit is cleared. ADPCM-B's flag
+        // is the channel's own state and is only hidden.
         flag_mask = uint8_t(~data & 0xBF);
-        eos_status &= uint8_t(~data & 0xBF);
+        eos_status &= uint8_t(~data);
     } else if (index < 0x1C) {
         adpcm_b.write(index, data);
     } else if (index >= 0x20) {
@@ -837,9 +847,12 @@ uint8_t ymchip_read(ym2610_chip& chip, uint32_t offset) {
         case 0:
             return uint8_t((chip.timer_status & 3) | (chip.host->on_busy_query() ? 0x80 : 0));
         case 1:
-            return chip.address < 0x10 ? chip.ssg.regs[chip.address] : 0;
+            // The I/O ports are not bonded out and read high; 0xFF holds the chip's ID.
+            if (chip.address < 0x0E) return chip.ssg.regs[chip.address];
+            if (chip.address < 0x10) return 0xFF;
+            return chip.address == 0xFF ? 0x01 : 0;
         case 2:
-            return chip.eos_status & chip.flag_mask;
+            return uint8_t((chip.eos_status | chip.adpcm_b.end_flag << 7) & chip.flag_mask);
         default:
             return 0;
     }
@@ -920,17 +933,18 @@ void ymchip_generate(ym2610_chip& chip, int32_t* outputs, uint32_t count) {
         }
         chip.ssg_phase ^= 1;
 
-        if (env_clock && (chip.adpcm_a_left | chip.adpcm_a_right | chip.adpcm_a_busy)) {
+        // A stopped channel's output clears on its next clock, heard or not.
+        if (env_clock && chip.adpcm_a_busy) {
             uint8_t busy = 0;
             for (int c = 0; c < 6; c++) {
                 adpcm_a_channel& a = chip.adpcm_a[c];
-                if (a.clock(host)) chip.eos_status |= uint8_t(1 << c) & chip.flag_mask;
+                if (a.clock(host)) chip.eos_status |= uint8_t(1 << c);
                 busy |= a.playing;
             }
             chip.adpcm_a_busy = busy;
             chip.mix_adpcm_a();
         }
-        if (chip.adpcm_b.clock(host)) chip.eos_status |= 0x80 & chip.flag_mask;
+        if (chip.adpcm_b.playing | chip.adpcm_b.control_written) chip.adpcm_b.clock(host);
 
         left += chip.adpcm_a_left;
         right += chip.adpcm_a_right;

@@ -185,8 +185,8 @@ class ssg_engine {
 
 class adpcm_a_channel {
    public:
-    uint32_t start = 0, end = 0;  // in 256-byte units
-    uint8_t level = 0, pan = 0;   // level 0-31, pan bits 7 (left) and 6 (right)
+    uint32_t start = 0, end = 0;       // in 256-byte units
+    uint8_t level = 0x1F, pan = 0xC0;  // level 0-31, pan bits 7 (left) and 6 (right); both on at reset
     uint8_t playing = 0;
     uint8_t nibble = 0;
     uint8_t byte = 0;
@@ -217,9 +217,11 @@ class adpcm_b_channel {
     int32_t accumulator = 0;
     int32_t prev_accumulator = 0;
     int32_t adpcm_step = 127;
+    uint8_t end_flag = 0;         // the status's bit 7: set at the sample's end
+    uint8_t control_written = 0;  // clears the end flag on the next clock
 
     void write(uint32_t reg, uint8_t data);
-    bool clock(ym_interface& host);  // true at the sample's end
+    void clock(ym_interface& host);
     int32_t output() const;
 
    private:
@@ -237,7 +239,7 @@ class ym2610_chip {
     uint16_t address = 0;  // bit 8: high bank
     uint8_t regs[0x200] = {};
     fm_channel channel[6];
-    uint8_t freq_latch[2][2] = {};             // A4-A6 and AC-AE latches of each bank
+    uint8_t freq_latch[2][2] = {};             // A4-A6 and AC-AE latches of each bank; bit 7 until committed
     uint32_t multi_block_freq[3] = {0, 0, 0};  // channel 2's per-operator frequencies
     uint8_t mode = 0;                          // register 0x27
     uint8_t lfo_control = 0;                   // register 0x22
@@ -254,10 +256,10 @@ class ym2610_chip {
 
     adpcm_a_channel adpcm_a[6];
     uint8_t adpcm_a_total = 0;
-    uint8_t adpcm_a_busy = 0;                     // some channel is playing
+    uint8_t adpcm_a_busy = 0;                     // some channel is playing or has an output left
     int32_t adpcm_a_left = 0, adpcm_a_right = 0;  // the six channels' sum, changed only by a clock or a write
     adpcm_b_channel adpcm_b;
-    uint8_t eos_status = 0;
+    uint8_t eos_status = 0;  // ADPCM-A end flags, latched whatever the mask
     uint8_t flag_mask = 0xBF;
 
     uint8_t timer_status = 0;
@@ -286,7 +288,8 @@ void ymchip_set_output_rate(vym::ym2610_chip& chip);
 void ymchip_reset(vym::ym2610_chip& chip);
 // Offset 0 low-bank address, 1 low-bank data, 2 high-bank address, 3 high-bank data.
 void ymchip_write(vym::ym2610_chip& chip, uint32_t offset, uint8_t value);
-// Offset 0 status, 1 SSG register, 2 ADPCM end flags as masked by register 0x1C.
+// Offset 0 status, 1 the register at the low-bank address (SSG, I/O ports, 0xFF the ID), 2 ADPCM
+// end flags as masked by register 0x1C.
 uint8_t ymchip_read(vym::ym2610_chip& chip, uint32_t offset);
 // For a host that runs the chip's timers: timer 0 (A) or 1 (B), started through
 // on_timer_request, has run out. Sets its status flag, keys channel 2 on in CSM mode and

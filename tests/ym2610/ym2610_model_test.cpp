@@ -1,5 +1,6 @@
-// Behaviour of the model that the reference recordings do not reach: the host callbacks,
-// end flags with their flag control, multi-frame generation and reset.
+// Behaviour of the model at the register level, caught without the reference recordings: the
+// host callbacks, end flags with their flag control, start-up register values, the frequency
+// latch, SSG-EG, data-port reads, multi-frame generation and reset.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -70,6 +71,13 @@ struct chip_fixture {
     }
 };
 
+// True when output o (0 left, 1 right, 2 SSG) of frames of three values is ever non-zero.
+bool heard(const std::vector<int32_t>& out, int o) {
+    for (size_t i = size_t(o); i < out.size(); i += 3)
+        if (out[i] != 0) return true;
+    return false;
+}
+
 TEST(ym2610_model, sample_reads_carry_access_class_and_address) {
     struct case_t {
         bool adpcm_b;
@@ -112,20 +120,36 @@ TEST(ym2610_model, end_flags_and_flag_control) {
     f.run(1000);
     EXPECT_EQ(ymchip_read(f.chip, 2), 0x84) << "ADPCM-A channel 2 ends after 512 nibbles";
 
-    // A set bit of 0x1C clears its flag and holds it clear; the others stay.
+    // A set bit of 0x1C clears an ADPCM-A flag and hides it; the flag latches meanwhile.
     f.low(0x1C, 0x04);
     EXPECT_EQ(ymchip_read(f.chip, 2), 0x80);
     f.high(0x00, 0x04);
     f.run(1600);
-    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80) << "held clear while the bit is set";
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80) << "hidden while the bit is set";
+    f.low(0x1C, 0x00);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x84) << "the end met while hidden shows once the bit is cleared";
+    f.low(0x1C, 0x04);
+    f.low(0x1C, 0x00);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80) << "the set bit cleared it";
+
+    // ADPCM-B's flag is the channel's end state: 0x1C only hides it, and it clears on the
+    // sample after a write of the control register.
+    f.low(0x1C, 0xBF);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x00);
     f.low(0x1C, 0x00);
     EXPECT_EQ(ymchip_read(f.chip, 2), 0x80);
-    f.high(0x00, 0x04);
-    f.run(1600);
-    EXPECT_EQ(ymchip_read(f.chip, 2), 0x84);
-    f.low(0x1C, 0xBF);
-    f.low(0x1C, 0x00);
+    f.low(0x10, 0x00);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80);
+    f.run(1);
     EXPECT_EQ(ymchip_read(f.chip, 2), 0x00);
+
+    // An ADPCM-B end while hidden shows once released.
+    f.low(0x1C, 0x80);
+    f.low(0x10, 0x80);
+    f.run(600);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x00);
+    f.low(0x1C, 0x00);
+    EXPECT_EQ(ymchip_read(f.chip, 2), 0x80);
 }
 
 TEST(ym2610_model, key_off_stops_adpcm_a_without_end_flag) {
@@ -157,6 +181,89 @@ TEST(ym2610_model, mode_register_goes_through_the_host) {
     EXPECT_EQ(g.host.mode_writes.size(), 1u) << "0x27 exists only in the low bank";
 }
 
+TEST(ym2610_model, adpcm_a_level_and_pan_start_full_on_both_sides) {
+    chip_fixture f;
+    f.high(0x10, 0x10);  // pages 0x10-0x1F; no write of 0x08
+    f.high(0x18, 0x00);
+    f.high(0x20, 0x1F);
+    f.high(0x28, 0x00);
+    f.high(0x01, 0x3F);
+    f.high(0x00, 0x01);
+    std::vector<int32_t> out(3 * 300);
+    ymchip_generate(f.chip, out.data(), 300);
+    EXPECT_TRUE(heard(out, 0));
+    EXPECT_TRUE(heard(out, 1));
+}
+
+TEST(ym2610_model, stopped_adpcm_a_channel_clears_its_output_unheard) {
+    chip_fixture f;
+    f.adpcm_a(0, 0x0010, 0x001F);
+    f.high(0x08, 0x1F);  // neither side
+    f.high(0x00, 0x01);
+    f.run(30);
+    ASSERT_NE(f.chip.adpcm_a[0].accumulator, 0);
+    f.high(0x00, 0x81);
+    f.run(10);
+    f.high(0x08, 0xDF);  // heard again: what it held is gone
+    int32_t o[3];
+    ymchip_generate(f.chip, o, 1);
+    EXPECT_EQ(o[0], 0);
+    EXPECT_EQ(o[1], 0);
+}
+
+TEST(ym2610_model, frequency_low_byte_needs_a_latched_high_byte) {
+    chip_fixture f;
+    f.low(0xA5, 0x22);
+    f.low(0xA1, 0x69);
+    EXPECT_EQ(f.chip.channel[1].block_freq, 0x2269u);
+    f.low(0xA1, 0x10);
+    EXPECT_EQ(f.chip.channel[1].block_freq, 0x2269u) << "a bare low byte is lost";
+    f.low(0xA6, 0x1A);  // the latch is shared: channel 1's low byte takes it
+    f.low(0xA1, 0x30);
+    EXPECT_EQ(f.chip.channel[1].block_freq, 0x1A30u);
+    f.low(0xA2, 0x44);
+    EXPECT_EQ(f.chip.channel[2].block_freq, 0u) << "committed once only";
+    f.low(0xAD, 0x13);  // channel 2's extra frequencies have their own latch
+    f.low(0xA2, 0x55);
+    EXPECT_EQ(f.chip.channel[2].block_freq, 0u);
+    f.low(0xA9, 0x77);
+    EXPECT_EQ(f.chip.multi_block_freq[1], 0x1377u);
+    f.low(0xA9, 0x78);
+    EXPECT_EQ(f.chip.multi_block_freq[1], 0x1377u);
+}
+
+TEST(ym2610_model, ssg_eg_switched_off_drops_the_inversion) {
+    chip_fixture f;
+    const uint8_t voice[][2] = {{0xB1, 0x07}, {0x31, 0x01}, {0x41, 0x00}, {0x51, 0x1F},
+                                {0x81, 0x0F}, {0x91, 0x0C}, {0xA5, 0x24}, {0xA1, 0x0E}};
+    for (auto& w : voice) f.low(w[0], w[1]);
+    f.low(0x28, 0x11);
+    f.run(20);
+    const vym::fm_operator& op = f.chip.channel[1].op[0];
+    ASSERT_EQ(op.ssg_inverted, 1) << "attack bit set: the level starts mirrored";
+    f.low(0x91, 0x00);
+    f.run(1);
+    EXPECT_EQ(op.ssg_inverted, 0);
+}
+
+TEST(ym2610_model, data_port_reads) {
+    struct case_t {
+        uint8_t address_port, address;
+        uint8_t expect;
+    };
+    const case_t cases[] = {
+        {0, 0x00, 0xA5}, {0, 0x07, 0xA5}, {0, 0x0D, 0xA5}, {0, 0x0E, 0xFF}, {0, 0x0F, 0xFF},
+        {0, 0xFF, 0x01}, {0, 0x10, 0x00}, {0, 0x1C, 0x00}, {2, 0x00, 0x00}, {2, 0xFF, 0x00},
+    };
+    chip_fixture f;
+    for (uint8_t r = 0; r < 0x10; r++) f.low(r, 0xA5);
+    for (const case_t& c : cases) {
+        ymchip_write(f.chip, c.address_port, c.address);
+        EXPECT_EQ(ymchip_read(f.chip, 1), c.expect)
+            << "address port " << int(c.address_port) << " address " << std::hex << int(c.address);
+    }
+}
+
 // A tone on FM channel 1, an SSG tone and an ADPCM-A sample, made in one call or frame by frame.
 TEST(ym2610_model, frames_made_together_equal_frames_made_one_by_one) {
     auto setup = [](chip_fixture& f) {
@@ -174,13 +281,8 @@ TEST(ym2610_model, frames_made_together_equal_frames_made_one_by_one) {
     ymchip_generate(a.chip, together.data(), 500);
     for (int i = 0; i < 500; i++) ymchip_generate(b.chip, &single[size_t(i) * 3], 1);
     EXPECT_EQ(together, single);
-    bool fm = false, ssg = false;
-    for (int i = 0; i < 500; i++) {
-        fm |= together[size_t(i) * 3] != 0;
-        ssg |= together[size_t(i) * 3 + 2] != 0;
-    }
-    EXPECT_TRUE(fm);
-    EXPECT_TRUE(ssg);
+    EXPECT_TRUE(heard(together, 0));
+    EXPECT_TRUE(heard(together, 2));
 
     // A reset silences everything from the next frame.
     ymchip_reset(a.chip);
@@ -329,9 +431,7 @@ TEST(ym2610_model, csm_keys_channel_2_on_at_timer_a) {
     for (int32_t v : out) ASSERT_EQ(v, 0) << "no key-on yet";
     ymchip_timer_expired(chip, 0);
     ymchip_generate(chip, out.data(), 100);
-    bool sound = false;
-    for (int i = 0; i < 100; i++) sound |= out[size_t(i) * 3] != 0;
-    EXPECT_TRUE(sound) << "the operators attacked and are releasing";
+    EXPECT_TRUE(heard(out, 0)) << "the operators attacked and are releasing";
     EXPECT_EQ(chip.channel[2].op[3].env_state, vym::fm_operator::eg_release);
 }
 

@@ -1,27 +1,52 @@
 // The adapter's sample regions, the mixer and the audio ring.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "sound/ym_adapter.h"
 
 namespace {
 
-// Must run before any test calls ym_setup (tests run in file order in one process, and each
-// alone under CTest).
-TEST(ym_adapter, before_setup_there_is_no_chip) {
-    EXPECT_EQ(ym_read(2), 0);
-    ym_write(0, 0x07);
-    ym_write(1, 0x38);
-    ym_reset();
-    audio_frame out[4] = {{5, 5}, {5, 5}, {5, 5}, {5, 5}};
-    ym_generate(out, 4);
-    for (const audio_frame& f : out) {
-        EXPECT_EQ(f.left, 0);
-        EXPECT_EQ(f.right, 0);
+// The adapter lives for the rest of the process once set up, so the state before the first
+// ym_setup is looked at in a fresh copy of this program, whatever ran before.
+int no_chip_checks() {
+    bool ok = ym_read(2) == 0 && ym_sample_byte(1, 0) == 0;
+    // A loud SSG tone, written before and after a reset, had there been a chip to take it.
+    const uint8_t tone[][2] = {{0x00, 0x40}, {0x07, 0x3E}, {0x08, 0x0F}};
+    for (int pass = 0; pass < 2; pass++) {
+        if (pass) ym_reset();
+        for (auto& w : tone) {
+            ym_write(0, w[0]);
+            ym_write(1, w[1]);
+        }
     }
-    EXPECT_EQ(ym_sample_byte(1, 0), 0);
+    std::vector<audio_frame> out(200, audio_frame{5, 5});
+    ym_generate(out.data(), 200);
+    for (const audio_frame& f : out) ok &= f.left == 0 && f.right == 0;
+    if (!ok) std::fprintf(stderr, "a chip answers before ym_setup\n");
+    return ok ? 0 : 1;
 }
+
+TEST(ym_adapter_fresh, before_setup_there_is_no_chip) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(no_chip_checks()), ::testing::ExitedWithCode(0), "");
+}
+
+// Each test starts from a silent chip without regions and an empty ring, and leaves no
+// pointer to its own storage behind.
+class ym_adapter : public ::testing::Test {
+   protected:
+    void SetUp() override { start(); }
+    void TearDown() override { start(); }
+    static void start() {
+        ym_setup(nullptr, nullptr, 0);
+        audio_ring.generated = 0;
+        audio_ring.fill = 0;
+        audio_ring.read_index = 0;
+    }
+};
 
 std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
     std::vector<uint8_t> v(size);
@@ -29,7 +54,7 @@ std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
     return v;
 }
 
-TEST(ym_adapter, regions_are_laid_end_to_end) {
+TEST_F(ym_adapter, regions_are_laid_end_to_end) {
     std::vector<uint8_t> a = pattern(0x100000, 1), b = pattern(0x80000, 99);
     const uint8_t* data[] = {a.data(), b.data()};
     const uint64_t size[] = {a.size(), b.size()};
@@ -48,7 +73,7 @@ TEST(ym_adapter, regions_are_laid_end_to_end) {
             << "class " << c.access_class << " address " << std::hex << c.address;
 }
 
-TEST(ym_adapter, region_count_limits) {
+TEST_F(ym_adapter, region_count_limits) {
     std::vector<std::vector<uint8_t>> roms;
     const uint8_t* data[10];
     uint64_t size[10];
@@ -75,7 +100,7 @@ TEST(ym_adapter, region_count_limits) {
     EXPECT_EQ(ym_sample_byte(1, 0), 0) << "no list, no regions";
 }
 
-TEST(ym_adapter, mixer) {
+TEST_F(ym_adapter, mixer) {
     struct case_t {
         int32_t o0, o1, o2;
         int left, right;
@@ -103,8 +128,7 @@ void clear_ring(uint64_t read_index, uint64_t fill, int64_t generated, audio_fra
     audio_ring.generated = generated;
 }
 
-TEST(ym_adapter, ring_fill_wraps_at_the_end_of_storage) {
-    ym_setup(nullptr, nullptr, 0);  // a silent chip
+TEST_F(ym_adapter, ring_fill_wraps_at_the_end_of_storage) {
     const audio_frame mark{7, -7};
     clear_ring(16000, 300, 1000, mark);
     audio_ring_fill(1200);
@@ -123,8 +147,7 @@ TEST(ym_adapter, ring_fill_wraps_at_the_end_of_storage) {
     EXPECT_EQ(audio_ring.generated, 1200);
 }
 
-TEST(ym_adapter, ring_take_wraps_and_removes) {
-    ym_setup(nullptr, nullptr, 0);
+TEST_F(ym_adapter, ring_take_wraps_and_removes) {
     clear_ring(16380, 10, 0, audio_frame{0, 0});
     for (uint64_t i = 0; i < audio_ring_size; i++)
         audio_ring.frames[i] = audio_frame{int16_t(i), int16_t(-int(i & 0x7FFF))};
@@ -153,8 +176,7 @@ void start_tone() {
     }
 }
 
-TEST(ym_adapter, ring_overflow_keeps_the_newest_frames) {
-    ym_setup(nullptr, nullptr, 0);
+TEST_F(ym_adapter, ring_overflow_keeps_the_newest_frames) {
     std::vector<audio_frame> direct(20000);
     start_tone();
     ym_generate(direct.data(), 20000);

@@ -1,8 +1,10 @@
 // Replays the reference register-write scripts against our model.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,28 @@ inline std::string reference_dir() {
     const char* env = std::getenv("QUARVEX_SHARED");
     std::string base = env ? env : std::string(QUARVEX_SOURCE_DIR) + "/../shared";
     return base + "/ym2610-reference";
+}
+
+// The recordings the repository carries: scripts, reads and samples.rom as recorded, and the
+// expected output as block checksums.
+inline std::string carried_dir() { return std::string(QUARVEX_SOURCE_DIR) + "/tests/data/ym2610"; }
+
+// The full recordings when the shared folder is there, else the carried ones.
+inline std::string recording_dir() {
+    std::string shared = reference_dir();
+    return std::filesystem::exists(shared + "/samples.rom") ? shared : carried_dir();
+}
+
+// The scripts in the folder and in its wide/, as "name" and "wide/name", in order.
+inline std::vector<std::string> list_recordings(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const char* sub : {"", "wide/"}) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/" + sub, ec))
+            if (e.path().extension() == ".script") names.push_back(sub + e.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline bool read_file(const std::string& path, std::vector<uint8_t>& out) {
