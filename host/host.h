@@ -4,6 +4,7 @@
 #include "core/input_state.h"
 #include "sound/audio_frame.h"
 
+// Before anything else: SIGPIPE ignored, SIGINT and SIGTERM turned into a stop (host_present answers 0).
 void host_preinit();
 int host_init(const char* title, int scale, int fullscreen, int headless, const char* record_path);
 void set_mute();
