@@ -13,7 +13,7 @@ host_record host_state;
 
 void host_preinit() { install_signal_handlers(); }
 
-int host_init(const char* title, int scale, int fullscreen, int headless, const char* record_path) {
+int host_init(const char* title, int64_t scale, int fullscreen, int headless, const char* record_path) {
     host_state.headless = headless ? 1 : 0;
     if (record_path && record_start(record_path) != 0) {
         fprintf(stderr, "error: cannot start ffmpeg for --record\n");
