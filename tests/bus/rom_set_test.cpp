@@ -211,7 +211,8 @@ TEST(ReadRomFile, LongPathIsCutTo1023Characters) {
     while (deep.size() < directory_length) {
         size_t room = directory_length - deep.size();
         size_t part = room <= 201 ? room - 1 : (room - 201 < 2 ? 150 : 200);
-        deep += "/" + std::string(part, 'd');
+        deep += '/';
+        deep.append(part, 'd');
     }
     ASSERT_EQ(deep.size() + 1 + name.size(), 1023u);
     std::filesystem::create_directories(deep);
