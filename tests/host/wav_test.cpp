@@ -124,7 +124,8 @@ TEST(wav, output_that_cannot_seek_keeps_its_samples) {
     for (int j = 0; j < 10; j++) host_audio(batch.data(), 100);  // well within the pipe's buffer
     testing::internal::CaptureStderr();
     EXPECT_EQ(host_shutdown(), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: cannot rewrite the WAV header of " + path + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "error: cannot rewrite the WAV header of " + path + "\n");
     std::string got;
     char buf[4096];
     for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
