@@ -1,6 +1,8 @@
 // Loading the game's and the system's ROM files into their images.
 #include "bus/rom_set.h"
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,16 +16,22 @@ enum class read_result { ok, reported, unread };
 uint8_t* read_file(const char* directory, const char* name, uint64_t* size_out, char* path,
                    read_result* result) {
     std::snprintf(path, 1024, "%s/%s", directory, name);
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
+    // Without blocking: a FIFO with no writer would otherwise hold the start-up in the open.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         std::fprintf(stderr, "error: cannot open %s\n", path);
         *result = read_result::reported;
         return nullptr;
     }
     *result = read_result::unread;
-    // A directory opens for reading on Linux and reports a length that is no length at all.
+    // A directory, FIFO or device opens for reading but has no length to read.
     struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || fseeko(file, 0, SEEK_END) != 0) {
+    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        close(fd);
+        return nullptr;
+    }
+    if (fseeko(file, 0, SEEK_END) != 0) {
         std::fclose(file);
         return nullptr;
     }

@@ -1,5 +1,8 @@
 // Scripted input: button presses by frame number, read once and merged into every frame's input.
 #include "core/input_script.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -106,9 +109,18 @@ void apply_button(const button_entry& b, input_state* s) {
 }  // namespace
 
 int read_input_script(const char* path) {
-    FILE* file = std::fopen(path, "r");
-    if (!file) {
+    // Without blocking, so that a FIFO with no writer is refused instead of waited for.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         std::fprintf(stderr, "error: cannot open %s\n", path);
+        return 1;
+    }
+    // A directory or a device would read as an empty script, or as one without end.
+    struct stat info;
+    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "r") : nullptr;
+    if (!file) {
+        std::fprintf(stderr, "error: cannot read %s\n", path);
+        close(fd);
         return 1;
     }
     char line[256];
@@ -146,7 +158,13 @@ int read_input_script(const char* path) {
         input_script = grown;
         input_script[input_script_count++] = entry;
     }
+    // fgets ends on a read error as on the end of the file.
+    const bool failed = std::ferror(file);
     std::fclose(file);
+    if (failed) {
+        std::fprintf(stderr, "error: cannot read %s\n", path);
+        return 1;
+    }
     return 0;
 }
 

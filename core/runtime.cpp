@@ -121,7 +121,7 @@ int parse_options(int argc, char** argv, runtime_options* o) {
         } else if (is("--dump-misses") && has_value) {
             o->miss_path = argv[++i];
         } else if (is("--scale") && has_value) {
-            o->scale = static_cast<int32_t>(decimal(argv[++i]));
+            o->scale = decimal(argv[++i]);
         } else if (is("--fullscreen")) {
             o->fullscreen = 1;
         } else if (is("--wav") && has_value) {

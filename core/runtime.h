@@ -31,7 +31,7 @@ struct runtime_options {
     int interp = 0;
     int verify = 0;
     const char* miss_path = nullptr;
-    int32_t scale = 3;
+    int64_t scale = 3;
     int fullscreen = 0;
     const char* wav_path = nullptr;
     int mute = 0;

@@ -19,6 +19,27 @@ static uint32_t device_frame_bytes() {
 
 static double device_rate() { return double(host_state.audio_obtained.freq) * device_frame_bytes(); }
 
+void sdl_audio_use_device(SDL_AudioDeviceID dev) {
+    const SDL_AudioSpec& got = host_state.audio_obtained;
+    host_state.audio_stream = SDL_NewAudioStream(AUDIO_S16LSB, 2, 55555, got.format, got.channels, got.freq);
+    uint32_t b = device_frame_bytes();
+    uint32_t keep = b ? audio_trim_to(device_rate()) / b * b : 0;
+    if (keep < b) keep = b;
+    if (host_state.audio_stream && b) host_state.audio_history = static_cast<uint8_t*>(malloc(keep));
+    if (!host_state.audio_stream || !host_state.audio_history) {
+        fprintf(stderr, "warning: no sound: %s\n",
+                host_state.audio_stream ? "out of memory" : SDL_GetError());
+        if (host_state.audio_stream) SDL_FreeAudioStream(host_state.audio_stream);
+        host_state.audio_stream = nullptr;
+        SDL_CloseAudioDevice(dev);
+        return;
+    }
+    host_state.audio_device = dev;
+    host_state.audio_history_size = keep;
+    host_state.audio_history_pos = 0;
+    host_state.audio_history_fill = 0;
+}
+
 void sdl_audio_init() {
     SDL_AudioSpec want;
     SDL_zero(want);
@@ -36,29 +57,10 @@ void sdl_audio_init() {
             SDL_OpenAudioDevice(nullptr, 0, &want, &host_state.audio_obtained,
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE |
                                     SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-        if (dev == 0) {
+        if (dev == 0)
             fprintf(stderr, "warning: no sound: %s\n", SDL_GetError());
-        } else {
-            const SDL_AudioSpec& got = host_state.audio_obtained;
-            host_state.audio_stream =
-                SDL_NewAudioStream(AUDIO_S16LSB, 2, 55555, got.format, got.channels, got.freq);
-            uint32_t b = device_frame_bytes();
-            uint32_t keep = b ? audio_trim_to(device_rate()) / b * b : 0;
-            if (keep < b) keep = b;
-            if (host_state.audio_stream && b) host_state.audio_history = static_cast<uint8_t*>(malloc(keep));
-            if (!host_state.audio_stream || !host_state.audio_history) {
-                fprintf(stderr, "warning: no sound: %s\n",
-                        host_state.audio_stream ? "out of memory" : SDL_GetError());
-                if (host_state.audio_stream) SDL_FreeAudioStream(host_state.audio_stream);
-                host_state.audio_stream = nullptr;
-                SDL_CloseAudioDevice(dev);
-            } else {
-                host_state.audio_device = dev;
-                host_state.audio_history_size = keep;
-                host_state.audio_history_pos = 0;
-                host_state.audio_history_fill = 0;
-            }
-        }
+        else
+            sdl_audio_use_device(dev);
     }
 
     host_state.audio_trace = getenv("VT_AUDIO_TRACE") != nullptr;
@@ -111,8 +113,10 @@ void sdl_queue_audio(const audio_frame* frames, int n) {
     uint32_t q = SDL_GetQueuedAudioSize(host_state.audio_device);
     if (q > audio_trim_above(r)) trim_queue(audio_trim_to(r));
 
+    // SDL refuses a take that is not whole device frames (a 6-channel float frame is 24 bytes).
+    const int take = int(sizeof audio_scratch / device_frame_bytes() * device_frame_bytes());
     while (SDL_AudioStreamAvailable(host_state.audio_stream) > 0) {
-        int got = SDL_AudioStreamGet(host_state.audio_stream, audio_scratch, sizeof audio_scratch);
+        int got = SDL_AudioStreamGet(host_state.audio_stream, audio_scratch, take);
         if (got <= 0) break;
         if (SDL_QueueAudio(host_state.audio_device, audio_scratch, uint32_t(got)) != 0) break;
         history_push(audio_scratch, uint32_t(got));

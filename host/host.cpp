@@ -5,14 +5,15 @@
 #include "host/audio_out.h"
 #include "host/host_state.h"
 #include "host/record_pipe.h"
+#include "host/signals.h"
 #include "host/wav.h"
 #include "host/window.h"
 
 host_record host_state;
 
-void host_preinit() {}
+void host_preinit() { install_signal_handlers(); }
 
-int host_init(const char* title, int scale, int fullscreen, int headless, const char* record_path) {
+int host_init(const char* title, int64_t scale, int fullscreen, int headless, const char* record_path) {
     host_state.headless = headless ? 1 : 0;
     if (record_path && record_start(record_path) != 0) {
         fprintf(stderr, "error: cannot start ffmpeg for --record\n");
@@ -32,6 +33,8 @@ void set_mute() { host_state.mute = 1; }
 
 int host_present(const uint32_t* frame, input_state* input) {
     if (frame) record_write(frame);
+    // A stop from outside ends the run as a closed window does.
+    if (stop_requested()) return 0;
     if (host_state.headless) return 1;
     return sdl_frame(frame, input);
 }

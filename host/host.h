@@ -4,8 +4,9 @@
 #include "core/input_state.h"
 #include "sound/audio_frame.h"
 
+// Before anything else: SIGPIPE ignored, SIGINT and SIGTERM turned into a stop (host_present answers 0).
 void host_preinit();
-int host_init(const char* title, int scale, int fullscreen, int headless, const char* record_path);
+int host_init(const char* title, int64_t scale, int fullscreen, int headless, const char* record_path);
 void set_mute();
 int wav_open(const char* path);
 int host_present(const uint32_t* frame, input_state* input);

@@ -35,9 +35,6 @@ int record_start(const char* path) {
         nullptr};
     // clang-format on
 
-    // A write after the encoder has gone must fail as EPIPE, not end the process.
-    signal(SIGPIPE, SIG_IGN);
-
     int data[2], status[2];
     if (pipe2(data, O_CLOEXEC) != 0) return -1;
     if (pipe2(status, O_CLOEXEC) != 0) {
@@ -56,6 +53,8 @@ int record_start(const char* path) {
     if (pid == 0) {
         // Only async-signal-safe calls from here to exec.
         signal(SIGPIPE, SIG_DFL);
+        // A group of its own: Ctrl-C at the terminal stops us, and we then end the recording properly.
+        setpgid(0, 0);
         int ok = data[0] == 0 ? fcntl(0, F_SETFD, 0) == 0 : dup2(data[0], 0) == 0;
         if (ok) execvp(argv[0], const_cast<char* const*>(argv));
         int err = errno;
@@ -63,6 +62,7 @@ int record_start(const char* path) {
         (void)w;
         _exit(127);
     }
+    setpgid(pid, pid);  // also here, so that no signal can reach the child before its own call
     close(data[0]);
     close(status[1]);
     // The status pipe closes on a successful exec; an error number arrives when exec failed.

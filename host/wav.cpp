@@ -37,8 +37,9 @@ static int write_header(FILE* f, uint32_t data_bytes) {
     return fwrite(h, 1, 44, f) == 44 ? 0 : -1;
 }
 
-static void wav_fail() {
-    if (!host_state.wav_failed) fprintf(stderr, "error: cannot write %s\n", host_state.wav_path);
+// One line per file: the first failure is the one reported.
+static void wav_fail(const char* line = "error: cannot write %s\n") {
+    if (!host_state.wav_failed) fprintf(stderr, line, host_state.wav_path);
     host_state.wav_failed = 1;
 }
 
@@ -84,8 +85,11 @@ int wav_finish() {
     FILE* f = host_state.wav_file;
     if (!f) return 0;
     // Even after a failed write the header is brought up to what did reach the file.
-    if (fflush(f) != 0 || fseek(f, 0, SEEK_SET) != 0 || write_header(f, host_state.wav_data_bytes) != 0)
+    if (fflush(f) != 0)
         wav_fail();
+    else if (fseek(f, 0, SEEK_SET) != 0 || write_header(f, host_state.wav_data_bytes) != 0)
+        // A pipe or a terminal has every sample but cannot go back for the sizes.
+        wav_fail("error: cannot rewrite the WAV header of %s\n");
     if (fclose(f) != 0) wav_fail();
     host_state.wav_file = nullptr;
     return host_state.wav_failed ? -1 : 0;

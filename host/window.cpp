@@ -6,13 +6,17 @@
 #include "host/audio_out.h"
 #include "host/host_state.h"
 
-int sdl_init(const char* title, int scale, int fullscreen) {
-    // The size is scale x 320 in an int: keep it from overflowing (and from vanishing).
-    if (scale < 1 || scale > 100) {
-        int use = scale < 1 ? 1 : 100;
-        fprintf(stderr, "warning: --scale %d out of range, using %d\n", scale, use);
-        scale = use;
-    }
+int window_scale(int64_t requested) {
+    // SDL refuses a window wider or taller than 16,384 pixels ("Window is too large.").
+    const int64_t largest = 16384 / 320;
+    if (requested >= 1 && requested <= largest) return int(requested);
+    const int use = requested < 1 ? 1 : int(largest);
+    fprintf(stderr, "warning: --scale %lld out of range, using %d\n", static_cast<long long>(requested), use);
+    return use;
+}
+
+int sdl_init(const char* title, int64_t requested_scale, int fullscreen) {
+    const int scale = window_scale(requested_scale);
     if (!title) title = "quarvex";
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "error: SDL_Init: %s\n", SDL_GetError());

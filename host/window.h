@@ -4,7 +4,7 @@
 #include <cstdint>
 #include "core/input_state.h"
 
-int sdl_init(const char* title, int scale, int fullscreen);
+int sdl_init(const char* title, int64_t scale, int fullscreen);
 // 1 to go on, 0 to quit (window closed, Escape). A null frame polls and paces without presenting.
 int sdl_frame(const uint32_t* frame, input_state* input);
 void read_gamepad(SDL_GameController* controller, uint8_t* player, uint8_t* start, uint8_t* coin,
@@ -16,6 +16,9 @@ struct present_rect {
 };
 // Where the picture goes in an output of w x h: all of it in a window, 4:3 in fullscreen.
 present_rect letterbox(int w, int h, int fullscreen);
+// The scale the window is made with: the one asked for, or after a warning the nearest that SDL can
+// open (a window of at most 16,384 pixels a side).
+int window_scale(int64_t requested);
 // The keyboard's share of the input, from SDL's keyboard state (indexed by scancode).
 void read_keyboard(const uint8_t* keys, input_state* input);
 // Advances the deadline by one frame of a counter running at freq ticks per second and returns

@@ -46,7 +46,7 @@ inline constexpr uint8_t hshrink_table[16][16] = {
 
 // The images are only read; the caller may free them afterwards. A system fix or line ROM shorter than
 // the part read is taken as padded with zeros. Returns 0, or 1 with a line on standard error when memory
-// for the decoded tiles runs out (the renderer then draws without them).
+// for the decoded tiles runs out, which ends the run with status 1.
 int prepare_graphics(const uint8_t* crom, uint64_t crom_size, const uint8_t* srom, uint64_t srom_size,
                      const uint8_t* system_fix, const uint8_t* line_rom, uint32_t fix_bank_type,
                      uint64_t system_fix_size = system_fix_rom_bytes,

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -172,15 +173,23 @@ TEST(RomSet, VromFailures) {
 }
 
 // The eight images before the V-ROMs: a file that opens but cannot be read has no line of its own.
+// A FIFO with no writer is refused at once rather than waited for.
 TEST(RomSet, UnreadableFixRomIsReportedAsMissing) {
-    temp_dir dir;
-    write_small_set(dir.path);
-    std::filesystem::remove(dir.path + "/417-s1.s1");
-    std::filesystem::create_directory(dir.path + "/417-s1.s1");
-    rom_set set;
-    stderr_capture err;
-    EXPECT_EQ(load_rom_set(dir.path.c_str(), nullptr, nullptr, small_game, &set), 1);
-    EXPECT_EQ(err.take(), missing_line);
+    for (const char* kind : {"directory", "fifo"}) {
+        SCOPED_TRACE(kind);
+        temp_dir dir;
+        write_small_set(dir.path);
+        const std::string path = dir.path + "/417-s1.s1";
+        std::filesystem::remove(path);
+        if (kind[0] == 'd')
+            std::filesystem::create_directory(path);
+        else
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        rom_set set;
+        stderr_capture err;
+        EXPECT_EQ(load_rom_set(dir.path.c_str(), nullptr, nullptr, small_game, &set), 1);
+        EXPECT_EQ(err.take(), missing_line);
+    }
 }
 
 TEST(RomSet, NoVromsGivesACountOfZero) {
@@ -203,7 +212,8 @@ TEST(ReadRomFile, LongPathIsCutTo1023Characters) {
     while (deep.size() < directory_length) {
         size_t room = directory_length - deep.size();
         size_t part = room <= 201 ? room - 1 : (room - 201 < 2 ? 150 : 200);
-        deep += "/" + std::string(part, 'd');
+        deep += '/';
+        deep.append(part, 'd');
     }
     ASSERT_EQ(deep.size() + 1 + name.size(), 1023u);
     std::filesystem::create_directories(deep);

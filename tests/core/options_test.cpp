@@ -40,7 +40,7 @@ TEST(options_test, values) {
     EXPECT_STREQ(o.bios_path, "D");  // an unset BIOS path follows the final ROM path
     EXPECT_STREQ(o.bios_file, "F.rom");
     EXPECT_EQ(o.frame_limit, 12);
-    EXPECT_EQ(o.scale, 3);  // truncated to 32 bits
+    EXPECT_EQ(o.scale, 4294967299);  // kept whole, for the window to clamp and name as given
     EXPECT_EQ(o.headless + o.interp + o.verify + o.mute + o.fullscreen, 5);
     EXPECT_STREQ(o.wav_path, "w.wav");
     EXPECT_STREQ(o.record_path, "r.mp4");

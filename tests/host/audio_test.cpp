@@ -110,6 +110,42 @@ TEST_F(dummy_device, playback_waits_for_sixty_ms) {
     EXPECT_NEAR(k, 34, 2);
 }
 
+// Devices whose frame is no divisor of the scratch buffer: 44.1 kHz float with 3, 5 and 6 channels.
+TEST(audio_formats, odd_frame_sizes_are_fed_and_bounded) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    std::vector<audio_frame> batch(938);
+    for (size_t i = 0; i < batch.size(); i++) batch[i] = {int16_t(i * 17), int16_t(-int(i) * 5)};
+    for (int channels : {3, 5, 6}) {
+        SCOPED_TRACE(channels);
+        host_state = host_record{};
+        SDL_AudioSpec want;
+        SDL_zero(want);
+        want.freq = 44100;
+        want.format = AUDIO_F32SYS;
+        want.channels = uint8_t(channels);
+        want.samples = 1024;
+        // No change allowed: the dummy device grants exactly this.
+        SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &host_state.audio_obtained, 0);
+        ASSERT_NE(dev, 0u) << SDL_GetError();
+        sdl_audio_use_device(dev);
+        ASSERT_EQ(host_state.audio_device, dev);
+        const double r = 44100.0 * 4 * channels;
+        const uint32_t per_call = uint32_t(938.0 / 55555.0 * r) + 16384;
+        for (int k = 0; k < 200; k++) {
+            sdl_queue_audio(batch.data(), 938);
+            ASSERT_LE(SDL_GetQueuedAudioSize(dev), audio_trim_above(r) + per_call) << "call " << k;
+            // What the converter holds back stays below one take instead of piling up.
+            ASSERT_LT(SDL_AudioStreamAvailable(host_state.audio_stream), 16384) << "call " << k;
+        }
+        EXPECT_GT(SDL_GetQueuedAudioSize(dev), audio_start_at(r) / 2);
+        EXPECT_EQ(host_state.audio_started, 1);
+        sdl_audio_shutdown();
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    host_state = host_record{};
+}
+
 TEST(audio_off, headless_and_muted_runs_never_feed_the_device) {
     // Without a device every call returns at once.
     host_state = host_record{};

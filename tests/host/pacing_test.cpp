@@ -26,6 +26,30 @@ TEST(letterbox, rectangles) {
     }
 }
 
+// SDL opens no window above 16,384 pixels: 51 x 320 is the widest; the warning names the value as given.
+TEST(window_scale, clamped_to_what_sdl_opens) {
+    const struct {
+        int64_t requested;
+        int use;
+        const char* line;
+    } cases[] = {
+        {3, 3, ""},
+        {1, 1, ""},
+        {51, 51, ""},
+        {52, 51, "warning: --scale 52 out of range, using 51\n"},
+        {100, 51, "warning: --scale 100 out of range, using 51\n"},
+        {0, 1, "warning: --scale 0 out of range, using 1\n"},
+        {-7, 1, "warning: --scale -7 out of range, using 1\n"},
+        {4294967299, 51, "warning: --scale 4294967299 out of range, using 51\n"},
+        {-4294967295, 1, "warning: --scale -4294967295 out of range, using 1\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(window_scale(c.requested), c.use) << c.requested;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.requested;
+    }
+}
+
 TEST(keyboard, map) {
     const struct {
         SDL_Scancode key;

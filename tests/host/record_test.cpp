@@ -94,6 +94,7 @@ TEST(record, recorded_frame_equals_its_screenshot) {
 }
 
 TEST(record, encoder_failures_are_reported_at_shutdown) {
+    host_preinit();  // as every run begins: SIGPIPE ignored
     const struct {
         const char* mode;
         const char* line;

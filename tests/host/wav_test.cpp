@@ -112,6 +112,30 @@ TEST(wav, failed_writes_are_reported_at_shutdown) {
     EXPECT_EQ(err, "error: cannot write /dev/full\n");
 }
 
+// A pipe takes every sample but cannot be rewound: the line says that only the header failed.
+TEST(wav, output_that_cannot_seek_keeps_its_samples) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string path = "/dev/fd/" + std::to_string(fds[1]);
+    ASSERT_EQ(host_init("t", 3, 0, 1, nullptr), 0);
+    ASSERT_EQ(wav_open(path.c_str()), 0);
+    close(fds[1]);
+    std::vector<audio_frame> batch(100, audio_frame{1, -1});
+    for (int j = 0; j < 10; j++) host_audio(batch.data(), 100);  // well within the pipe's buffer
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host_shutdown(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "error: cannot rewrite the WAV header of " + path + "\n");
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    close(fds[0]);
+    ASSERT_EQ(got.size(), 44u + 4000);
+    EXPECT_EQ(le32(got, 4), 36u);
+    EXPECT_EQ(le32(got, 40), 0u);
+    EXPECT_EQ(le16(got, 44), 1u);
+}
+
 TEST(wav, stops_at_the_format_size_limit) {
     std::string dir = make_temp_dir(), path = dir + "/long.wav";
     ASSERT_EQ(host_init("t", 3, 0, 1, nullptr), 0);

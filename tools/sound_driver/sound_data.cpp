@@ -307,8 +307,11 @@ bool assemble_sequence(const sequence& seq, bool effect, uint32_t base, std::vec
 void db_line(std::string& s, const std::vector<int>& bytes) {
     for (size_t i = 0; i < bytes.size(); i += 16) {
         s += "\tdb ";
-        for (size_t j = i; j < bytes.size() && j < i + 16; j++)
-            s += (j > i ? "," : "") + std::to_string(bytes[j]);
+        for (size_t j = i; j < bytes.size() && j < i + 16; j++) {
+            // Appended piece by piece: a "," + string temporary draws a false -Wrestrict from GCC at -O3.
+            if (j > i) s += ',';
+            s += std::to_string(bytes[j]);
+        }
         s += "\n";
     }
 }
