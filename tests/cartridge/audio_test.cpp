@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 #include "scenes.h"
@@ -130,16 +129,19 @@ span silence_from(const std::vector<int>& a, size_t from, size_t n) {
 
 // The "[audio]" lines of a run, as the sound board and the frame audio print them.
 struct command_line {
-    int command, frame, bios;
+    unsigned command;
+    int frame, bios;
 };
 struct select_line {
     bool bios;
     int frame;
 };
 struct frame_line {
-    int frame, pc, bios;
+    int frame;
+    unsigned pc;
+    int bios;
     unsigned banks[4];
-    int command, reply;
+    unsigned command, reply;
     long long ring, generated;
 };
 struct event {
@@ -154,12 +156,17 @@ struct trace {
     std::vector<std::string> bad;  // lines starting "[audio" that match no format
 };
 
+// A line counts as a format's when it reads back under the format and prints again as the same text,
+// so digit counts and case are checked too.
+template <typename... T>
+bool line_in_format(const std::string& line, const char* scan, const char* print, T... fields) {
+    if (std::sscanf(line.c_str(), scan, fields...) != int(sizeof...(T))) return false;
+    char again[256];
+    std::snprintf(again, sizeof again, print, *fields...);
+    return line == again;
+}
+
 trace parse_trace(const std::string& out) {
-    static const std::regex cmd_re(R"(\[audio\] cmd ([0-9A-F]{2}) frame (\d+) bios=([01]))");
-    static const std::regex select_re(R"(\[audio\] select (BIOS|cart) frame (\d+))");
-    static const std::regex frame_re(
-        R"(\[audio\] f=(\d+) pc=([0-9A-F]{4}) bios=([01]) banks=([0-9A-F]{5})/([0-9A-F]{5})/([0-9A-F]{5})/)"
-        R"(([0-9A-F]{5}) cmd=([0-9A-F]{2}) rpy=([0-9A-F]{2}) ring=(\d+) n=(\d+))");
     trace t;
     size_t pos = 0;
     while (pos < out.size()) {
@@ -168,23 +175,29 @@ trace parse_trace(const std::string& out) {
         std::string line = out.substr(pos, end - pos);
         pos = end + 1;
         if (line.rfind("[audio", 0) != 0) continue;
-        std::smatch m;
-        if (std::regex_match(line, m, cmd_re)) {
-            t.commands.push_back({std::stoi(m[1], nullptr, 16), std::stoi(m[2]), std::stoi(m[3])});
+        command_line c{};
+        frame_line f{};
+        int frame = 0;
+        char source[8] = {};
+        if (line_in_format(line, "[audio] cmd %2X frame %d bios=%d", "[audio] cmd %02X frame %d bios=%d",
+                           &c.command, &c.frame, &c.bios) &&
+            (c.bios == 0 || c.bios == 1)) {
+            t.commands.push_back(c);
             t.order.push_back({event::command, t.commands.size() - 1});
-        } else if (std::regex_match(line, m, select_re)) {
-            t.selects.push_back({m[1] == "BIOS", std::stoi(m[2])});
+        } else if (std::sscanf(line.c_str(), "[audio] select %7s frame %d", source, &frame) == 2 &&
+                   (line == "[audio] select BIOS frame " + std::to_string(frame) ||
+                    line == "[audio] select cart frame " + std::to_string(frame))) {
+            t.selects.push_back({std::string(source) == "BIOS", frame});
             t.order.push_back({event::select, t.selects.size() - 1});
-        } else if (std::regex_match(line, m, frame_re)) {
-            frame_line f{};
-            f.frame = std::stoi(m[1]);
-            f.pc = std::stoi(m[2], nullptr, 16);
-            f.bios = std::stoi(m[3]);
-            for (int k = 0; k < 4; k++) f.banks[k] = unsigned(std::stoul(m[4 + k], nullptr, 16));
-            f.command = std::stoi(m[8], nullptr, 16);
-            f.reply = std::stoi(m[9], nullptr, 16);
-            f.ring = std::stoll(m[10]);
-            f.generated = std::stoll(m[11]);
+        } else if (line_in_format(
+                       line,
+                       "[audio] f=%d pc=%4X bios=%d banks=%5X/%5X/%5X/%5X cmd=%2X rpy=%2X ring=%lld "
+                       "n=%lld",
+                       "[audio] f=%d pc=%04X bios=%d banks=%05X/%05X/%05X/%05X cmd=%02X rpy=%02X "
+                       "ring=%lld n=%lld",
+                       &f.frame, &f.pc, &f.bios, &f.banks[0], &f.banks[1], &f.banks[2], &f.banks[3],
+                       &f.command, &f.reply, &f.ring, &f.generated) &&
+                   (f.bios == 0 || f.bios == 1)) {
             t.frames.push_back(f);
             t.order.push_back({event::frame, t.frames.size() - 1});
         } else {
@@ -195,7 +208,7 @@ trace parse_trace(const std::string& out) {
 }
 
 // What a driver answers (sound_commands.h); both drivers refuse what they do not hold.
-int reply_of(int command, bool bios) {
+unsigned reply_of(unsigned command, bool bios) {
     if (command == SND_CMD_NOP) return 0x00;
     if (command == SND_CMD_PING) return bios ? SND_PING_SYSTEM : SND_PING_CART;
     if (command == SND_CMD_STOP) return command;
@@ -209,7 +222,8 @@ int reply_of(int command, bool bios) {
 void check_trace(const trace& t) {
     for (const std::string& line : t.bad) ADD_FAILURE() << "line in no format: " << line;
     bool bios = true;  // power-on selects the system sound ROM, without a line
-    int last_command = 0, last_frame = 0, next_frame_line = 60;
+    unsigned last_command = 0;
+    int last_frame = 0, next_frame_line = 60;
     bool answered = false;  // a command since the last reset; before one the reply is the driver's ready byte
     int select_frame = -1;
     unsigned window2 = 0xC000, window3 = 0x10000;  // the system driver plays its jingle from bank 4
