@@ -9,6 +9,7 @@
 #include "core/bridge.h"
 #include "core/cpu.h"
 #include "core/verify.h"
+#include "m68k/decode.h"
 #include "m68k/interp.h"
 
 uint32_t miss_list[miss_list_size];
@@ -82,6 +83,8 @@ void record_miss(uint32_t pc) {
     uint8_t& byte = miss_bitmap[index >> 3];
     const uint8_t bit = static_cast<uint8_t>(1u << (index & 7));
     if (byte & bit) return;
+    // No routine will ever serve a STOP or a RESET: listed, they would keep the list from converging.
+    if (left_to_interpreter(m68k_decode(fetch16_unlogged(pc)).kind)) return;
     byte |= bit;
     if (miss_count < miss_list_size) miss_list[miss_count++] = pc & 0xFFFFFE;
 }

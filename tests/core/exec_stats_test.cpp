@@ -51,7 +51,7 @@ TEST_F(exec_stats_test, record_miss_lists_each_slot_once) {
         {0xC00400, true, 0xC00400},   {0xC20400, false, 0},       {0x000123, true, 0x000122},
         {0x000122, false, 0},         {0x100000, false, 0},       {0x3C0000, false, 0},
         {0x200400, true, 0x200400},   {0x2FFFFE, true, 0x2FFFFE}, {0x0FFFFF, true, 0x0FFFFE},
-        {0xFF000400, true, 0x000400},
+        {0xFF000400, true, 0x000400}, {0x000120, false, 0},  // the STOP of the test program
     };
     size_t expected = 0;
     for (const miss_case& c : cases) {
