@@ -185,8 +185,8 @@ TEST(binary_test, zero_frames_and_verify_without_routines) {
 TEST(binary_test, unwritable_miss_list_changes_no_status) {
     const std::string d = zero_rom_set();
     const run_result r = run("--headless --frames 2 --rom-path '" + d + "' --dump-misses '" + d + "'");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, std::string(start_line) + stats_line);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(start_line) + stats_line + "error: " + d + " is not a regular file\n");
 }
 
 // A stand-in encoder that reads its input and then fails, so that a recording finished at the end

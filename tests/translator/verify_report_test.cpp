@@ -126,6 +126,32 @@ TEST_F(corpus_test, a_main_loop_that_waits_with_stop_converges) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// The translator reads a list by quarvex's rules: what quarvex skips adds no entry point, and a path
+// that is not a regular file ends the translation before anything is read from it.
+TEST_F(corpus_test, the_translator_reads_a_miss_list_as_quarvex_does) {
+    const std::string dir = temp_dir();
+    ASSERT_FALSE(dir.empty());
+    const std::string list = dir + "/odd.txt";
+    std::ofstream(list) << "+001E10\n-1E10\n\v001E10\n\f001E10\n\r001E10\n0x\n";
+    const translation odd = translate("--units 2 --misses " + list, dir + "/odd");
+    ASSERT_EQ(odd.status, 0) << odd.err;
+    const std::string table = read_text(dir + "/odd/entry_table.cpp");
+    EXPECT_EQ(table.find("{0x001E10u,"), std::string::npos);
+    EXPECT_EQ(table.find("{0x000000u,"), std::string::npos);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(dump_misses(list.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[exec] 0 new entry points; " + list + " now lists 0\n");
+
+    const std::string refused[] = {"/dev/zero", dir};
+    for (const std::string& path : refused) {
+        const translation r = translate("--units 2 --misses '" + path + "'", dir + "/refused");
+        EXPECT_EQ(r.status, 1) << path;
+        EXPECT_EQ(r.err, "error: " + path + " is not a regular file\n");
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 }  // namespace
 
 namespace {
