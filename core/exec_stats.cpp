@@ -168,6 +168,8 @@ int dump_misses(const char* path) {
     value_list list{nullptr, 0, 0};
     // A list that cannot be read is left as it is: rewriting it would lose what it held.
     bool ok = read_miss_file(path, add_value, &list) >= 0;
+    const size_t listed = sort_distinct(list.values, list.count);
+    list.count = listed;
     for (size_t i = 0; ok && i < miss_count; i++) ok = add_value(miss_list[i], &list);
     if (ok) {
         list.count = sort_distinct(list.values, list.count);
@@ -175,6 +177,7 @@ int dump_misses(const char* path) {
     }
     std::free(list.values);
     if (!ok) return -1;
-    std::fprintf(stderr, "[exec] %zu new entry points; %s now lists %zu\n", miss_count, path, list.count);
+    std::fprintf(stderr, "[exec] %zu new entry points; %s now lists %zu\n", list.count - listed, path,
+                 list.count);
     return 0;
 }

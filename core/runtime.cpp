@@ -187,6 +187,11 @@ int runtime_main(int argc, char** argv, const game_descriptor& game, const entry
     frame_input = {};
     host_present(frame_buffer, &frame_input);
     print_exec_stats();
+    // Interpreted runs record no misses: the list would come back unchanged with no word why.
+    if (options.miss_path && interp_only_flag)
+        std::fprintf(stderr, "warning: no entry points recorded for %s: %s\n", options.miss_path,
+                     options.interp ? "--interp runs everything in the interpreter"
+                                    : "this build has no recompiled routines");
     const int misses_failed = options.miss_path && dump_misses(options.miss_path) != 0;
     const int host_result = host_shutdown();
     free_graphics();

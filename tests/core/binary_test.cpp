@@ -166,9 +166,10 @@ TEST(binary_test, headless_hundred_frames_on_a_zero_rom_set) {
                              "' --screenshot '2:" + shot + "' --screenshot 3: --input '" + script + "'");
     // The run goes on past the screenshot that cannot be written, and then reports it in its status.
     EXPECT_EQ(r.status, 1) << r.err;
-    const std::string expected = std::string(start_line) + "[quarvex] frame 2 -> " + shot +
-                                 "\nerror: cannot write \n" + stats_line + "[exec] 0 new entry points; " +
-                                 misses + " now lists 0\n";
+    const std::string expected =
+        std::string(start_line) + "[quarvex] frame 2 -> " + shot + "\nerror: cannot write \n" + stats_line +
+        "warning: no entry points recorded for " + misses +
+        ": this build has no recompiled routines\n[exec] 0 new entry points; " + misses + " now lists 0\n";
     EXPECT_EQ(r.err, expected);
     EXPECT_EQ(slurp(shot).substr(1, 3), "PNG");
     EXPECT_EQ(slurp(misses), "");
@@ -186,7 +187,8 @@ TEST(binary_test, unwritable_miss_list_changes_no_status) {
     const std::string d = zero_rom_set();
     const run_result r = run("--headless --frames 2 --rom-path '" + d + "' --dump-misses '" + d + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string(start_line) + stats_line + "error: " + d + " is not a regular file\n");
+    EXPECT_EQ(r.err, std::string(start_line) + stats_line + "warning: no entry points recorded for " + d +
+                         ": this build has no recompiled routines\nerror: " + d + " is not a regular file\n");
 }
 
 // A stand-in encoder that reads its input and then fails, so that a recording finished at the end

@@ -80,15 +80,17 @@ TEST_F(exec_stats_test, profile_samples_add_up_per_start_address) {
     EXPECT_EQ(profile_table[(0x5678u * 0x9E3779B1u) & 0xFFF].count, 0u);
 }
 
+// Only the entries the file did not hold yet are new: a converged loop shows 0.
 TEST_F(exec_stats_test, dump_merges_sorts_and_drops_duplicates) {
     const std::string path = dir + "/misses.txt";
-    write_file(path, "c00400\n  0x000122 trailing words\n\nnot hex\n");
+    write_file(path, "c00400\n  0x000122 trailing words\n\nnot hex\n000122\n");
     record_miss(0x000122);
+    record_miss(0x000400);
     testing::internal::CaptureStderr();
     EXPECT_EQ(dump_misses(path.c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[exec] 1 new entry points; " + path + " now lists 2\n");
-    EXPECT_EQ(slurp(path), "000122\nC00400\n");
+              "[exec] 1 new entry points; " + path + " now lists 3\n");
+    EXPECT_EQ(slurp(path), "000122\n000400\nC00400\n");
     EXPECT_EQ(entries_in_dir(), 1);  // no temporary file left beside it
 }
 
