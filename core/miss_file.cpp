@@ -65,12 +65,14 @@ int read_miss_file(const char* path, bool (*add)(uint32_t address, void* context
     struct stat st;
     if (stat(path, &st) != 0) return errno == ENOENT ? 1 : cannot("read", path);
     if (!S_ISREG(st.st_mode)) return not_regular(path);
+    // Not blocking, and looked at again, in case something else took the name since.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return cannot("read", path);
-    std::FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::FILE* f = regular ? fdopen(fd, "r") : nullptr;
     if (!f) {
         close(fd);
-        return not_regular(path);
+        return regular ? cannot("read", path) : not_regular(path);
     }
     int result = 0;
     char line[64];
