@@ -1,14 +1,13 @@
 // Miss list, profile table, watch and PC traces, exit statistics.
 #include "core/exec_stats.h"
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include "core/bridge.h"
 #include "core/cpu.h"
+#include "core/miss_file.h"
 #include "core/verify.h"
+#include "m68k/decode.h"
 #include "m68k/interp.h"
 
 uint32_t miss_list[miss_list_size];
@@ -26,24 +25,6 @@ namespace {
 
 int64_t current_frame() { return cpu_clock.cycles / frame_cycles; }
 
-int hex_digit(char ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    return -1;
-}
-
-// A miss-list line: blanks, an optional 0x, then hexadecimal digits kept to their low 32 bits.
-bool parse_miss_line(const char* p, uint32_t* out) {
-    while (*p == ' ' || *p == '\t') p++;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hex_digit(p[2]) >= 0) p += 2;
-    if (hex_digit(*p) < 0) return false;
-    uint32_t value = 0;
-    for (int d; (d = hex_digit(*p)) >= 0; p++) value = value << 4 | static_cast<uint32_t>(d);
-    *out = value;
-    return true;
-}
-
 struct value_list {
     uint32_t* values;
     size_t count;
@@ -52,7 +33,7 @@ struct value_list {
 
 bool append(value_list* list, uint32_t value) {
     if (list->count == list->room) {
-        const size_t room = list->room * 2;
+        const size_t room = list->room ? list->room * 2 : miss_count + 4096;
         uint32_t* grown = static_cast<uint32_t*>(std::realloc(list->values, room * sizeof(uint32_t)));
         if (!grown) return false;
         list->values = grown;
@@ -60,6 +41,22 @@ bool append(value_list* list, uint32_t value) {
     }
     list->values[list->count++] = value;
     return true;
+}
+
+bool add_value(uint32_t value, void* list) {
+    if (append(static_cast<value_list*>(list), value)) return true;
+    std::fprintf(stderr, "error: out of memory for the miss list\n");
+    return false;
+}
+
+// Sorts the values and drops repeats; returns how many are left.
+size_t sort_distinct(uint32_t* values, size_t count) {
+    if (count == 0) return 0;  // values may be null then
+    std::qsort(values, count, sizeof(uint32_t), miss_compare);
+    size_t n = 0;
+    for (size_t i = 0; i < count; i++)
+        if (n == 0 || values[i] != values[n - 1]) values[n++] = values[i];
+    return n;
 }
 
 }  // namespace
@@ -82,6 +79,8 @@ void record_miss(uint32_t pc) {
     uint8_t& byte = miss_bitmap[index >> 3];
     const uint8_t bit = static_cast<uint8_t>(1u << (index & 7));
     if (byte & bit) return;
+    // No routine will ever serve a STOP or a RESET: listed, they would keep the list from converging.
+    if (left_to_interpreter(m68k_decode(fetch16_unlogged(pc)).kind)) return;
     byte |= bit;
     if (miss_count < miss_list_size) miss_list[miss_count++] = pc & 0xFFFFFE;
 }
@@ -166,59 +165,19 @@ int miss_compare(const void* a, const void* b) {
 }
 
 int dump_misses(const char* path) {
-    value_list list{static_cast<uint32_t*>(std::malloc((miss_count + 4096) * sizeof(uint32_t))), 0,
-                    miss_count + 4096};
-    if (!list.values) {
-        std::fprintf(stderr, "error: out of memory for the miss list\n");
-        return -1;
-    }
-    bool ok = true;
-    if (FILE* old = std::fopen(path, "r")) {
-        char line[64];
-        uint32_t value;
-        while (ok && std::fgets(line, sizeof line, old))
-            if (parse_miss_line(line, &value)) ok = append(&list, value);
-        std::fclose(old);
-    }
-    for (size_t i = 0; ok && i < miss_count; i++) ok = append(&list, miss_list[i]);
-    if (!ok) {
-        std::fprintf(stderr, "error: out of memory for the miss list\n");
-        std::free(list.values);
-        return -1;
-    }
-    std::qsort(list.values, list.count, sizeof(uint32_t), miss_compare);
-
-    // The new list goes to a file beside the old one and replaces it only once it is whole, so a
-    // failed write never costs the entries gathered by earlier runs.
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        std::free(list.values);
-        return -1;
-    }
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    FILE* out = fdopen(fd, "w");
-    if (!out) {
-        close(fd);
-        unlink(temp.c_str());
-        std::free(list.values);
-        return -1;
-    }
-    size_t lines = 0;
-    for (size_t i = 0; i < list.count; i++) {
-        if (i > 0 && list.values[i] == list.values[i - 1]) continue;
-        if (std::fprintf(out, "%06X\n", list.values[i]) < 0) ok = false;
-        lines++;
+    value_list list{nullptr, 0, 0};
+    // A list that cannot be read is left as it is: rewriting it would lose what it held.
+    bool ok = read_miss_file(path, add_value, &list) >= 0;
+    const size_t listed = sort_distinct(list.values, list.count);
+    list.count = listed;
+    for (size_t i = 0; ok && i < miss_count; i++) ok = add_value(miss_list[i], &list);
+    if (ok) {
+        list.count = sort_distinct(list.values, list.count);
+        ok = write_miss_file(path, list.values, list.count) == 0;
     }
     std::free(list.values);
-    if (std::ferror(out)) ok = false;
-    if (std::fclose(out) != 0) ok = false;
-    if (!ok || std::rename(temp.c_str(), path) != 0) {
-        unlink(temp.c_str());
-        return -1;
-    }
-    std::fprintf(stderr, "[exec] %zu new entry points; %s now lists %zu\n", miss_count, path, lines);
+    if (!ok) return -1;
+    std::fprintf(stderr, "[exec] %zu new entry points; %s now lists %zu\n", list.count - listed, path,
+                 list.count);
     return 0;
 }

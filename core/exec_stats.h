@@ -33,5 +33,6 @@ void pc_trace();
 void print_exec_stats();
 // qsort order of the miss list: unsigned 32-bit ascending.
 int miss_compare(const void* a, const void* b);
-// Merges the miss list into the file; 0, or -1 when it cannot be written (the old file is left whole).
+// Merges the miss list into the file; 0, or -1 with an "error:" line when it cannot be read or written
+// (the old file is left whole).
 int dump_misses(const char* path);

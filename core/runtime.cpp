@@ -199,10 +199,17 @@ int runtime_main(int argc, char** argv, const game_descriptor& game, const entry
     frame_input = {};
     host_present(frame_buffer, &frame_input);
     print_exec_stats();
-    if (options.miss_path) dump_misses(options.miss_path);
+    // Interpreted runs record no misses: the list would come back unchanged with no word why.
+    if (options.miss_path && interp_only_flag)
+        std::fprintf(stderr, "warning: no entry points recorded for %s: %s\n", options.miss_path,
+                     options.interp ? "--interp runs everything in the interpreter"
+                     : count == 0   ? "this build has no recompiled routines"
+                                    : "the recompiled routines were made from other ROM files");
+    const int misses_failed = options.miss_path && dump_misses(options.miss_path) != 0;
     const int host_result = host_shutdown();
     free_graphics();
     sound_shutdown();
-    // A recording or WAV file that came out incomplete has printed its line; the run did not succeed.
-    return host_result == 0 && failed_screenshots == 0 ? 0 : 1;
+    // A recording, WAV file or miss list that came out incomplete has printed its line; the run did not
+    // succeed.
+    return host_result == 0 && failed_screenshots == 0 && !misses_failed ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include "bus/rom_checksums.h"
+#include "m68k/decode.h"
 
 using routine_fn = void (*)();
 
@@ -16,3 +17,6 @@ struct entry_record {
 [[noreturn]] void fatal_bad_entry(uint32_t pc);
 void set_sr(uint16_t sr);
 void raise_exception(uint32_t vector, uint32_t return_pc);
+
+// STOP and RESET are left to the interpreter: no routine runs them, so no address of one gets a routine.
+inline bool left_to_interpreter(m68k_kind kind) { return kind == m68k_stop || kind == m68k_reset; }

@@ -171,9 +171,10 @@ TEST(binary_test, headless_hundred_frames_on_a_zero_rom_set) {
                              "' --screenshot '2:" + shot + "' --screenshot 3: --input '" + script + "'");
     // The run goes on past the screenshot that cannot be written, and then reports it in its status.
     EXPECT_EQ(r.status, 1) << r.err;
-    const std::string expected = std::string(start_line) + "[quarvex] frame 2 -> " + shot +
-                                 "\nerror: cannot write \n" + stats_line + "[exec] 0 new entry points; " +
-                                 misses + " now lists 0\n";
+    const std::string expected =
+        std::string(start_line) + "[quarvex] frame 2 -> " + shot + "\nerror: cannot write \n" + stats_line +
+        "warning: no entry points recorded for " + misses +
+        ": this build has no recompiled routines\n[exec] 0 new entry points; " + misses + " now lists 0\n";
     EXPECT_EQ(r.err, expected);
     EXPECT_EQ(slurp(shot).substr(1, 3), "PNG");
     EXPECT_EQ(slurp(misses), "");
@@ -187,11 +188,12 @@ TEST(binary_test, zero_frames_and_verify_without_routines) {
     EXPECT_EQ(r.err, std::string(start_line) + "[verify] 0 blocks checked, 0 mismatches\n" + stats_line);
 }
 
-TEST(binary_test, unwritable_miss_list_changes_no_status) {
+TEST(binary_test, miss_list_that_is_no_regular_file_ends_with_status_1) {
     const std::string d = zero_rom_set();
     const run_result r = run("--headless --frames 2 --rom-path '" + d + "' --dump-misses '" + d + "'");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, std::string(start_line) + stats_line);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(start_line) + stats_line + "warning: no entry points recorded for " + d +
+                         ": this build has no recompiled routines\nerror: " + d + " is not a regular file\n");
 }
 
 // A stand-in encoder that reads its input and then fails, so that a recording finished at the end
@@ -290,12 +292,18 @@ TEST(binary_test, routines_from_other_rom_files_run_in_the_interpreter) {
         const std::string d = work_dir() + "/demo-" + (c.file ? c.file : "as-built");
         ASSERT_EQ(std::system(("cp -r '" DEMO_ROM_DIR "' '" + d + "'").c_str()), 0);
         if (c.file) change_byte(d + "/" + c.file, c.offset);
-        const run_result r = run("--headless --mute --frames 2 --rom-path '" + d + "'", "", QUARVEX_DEMO_BIN);
+        const std::string misses = d + "/misses.txt";
+        const run_result r =
+            run("--headless --mute --frames 2 --rom-path '" + d + "' --dump-misses '" + misses + "'", "",
+                QUARVEX_DEMO_BIN);
         EXPECT_EQ(r.status, 0) << r.err;
         const std::string expected_start =
             c.file ? stale_warning + start + ", interpreter only\n" : start + "\n";
         EXPECT_EQ(r.err.rfind(expected_start, 0), 0u) << r.err;
         EXPECT_EQ(r.err.find("[exec] native blocks 0,") != std::string::npos, c.file != nullptr) << r.err;
+        const std::string unrecorded = "warning: no entry points recorded for " + misses +
+                                       ": the recompiled routines were made from other ROM files\n";
+        EXPECT_EQ(r.err.find(unrecorded) != std::string::npos, c.file != nullptr) << r.err;
     }
 }
 

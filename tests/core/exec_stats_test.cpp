@@ -1,11 +1,15 @@
 // Miss list, profile table, traces and the exit statistics.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include "core_fixture.h"
 
 namespace {
@@ -51,7 +55,7 @@ TEST_F(exec_stats_test, record_miss_lists_each_slot_once) {
         {0xC00400, true, 0xC00400},   {0xC20400, false, 0},       {0x000123, true, 0x000122},
         {0x000122, false, 0},         {0x100000, false, 0},       {0x3C0000, false, 0},
         {0x200400, true, 0x200400},   {0x2FFFFE, true, 0x2FFFFE}, {0x0FFFFF, true, 0x0FFFFE},
-        {0xFF000400, true, 0x000400},
+        {0xFF000400, true, 0x000400}, {0x000120, false, 0},  // the STOP of the test program
     };
     size_t expected = 0;
     for (const miss_case& c : cases) {
@@ -76,16 +80,29 @@ TEST_F(exec_stats_test, profile_samples_add_up_per_start_address) {
     EXPECT_EQ(profile_table[(0x5678u * 0x9E3779B1u) & 0xFFF].count, 0u);
 }
 
+// Only the entries the file did not hold yet are new: a converged loop shows 0.
 TEST_F(exec_stats_test, dump_merges_sorts_and_drops_duplicates) {
     const std::string path = dir + "/misses.txt";
-    write_file(path, "c00400\n  0x000122 trailing words\n\nnot hex\n");
+    write_file(path, "c00400\n  0x000122 trailing words\n\nnot hex\n000122\n");
     record_miss(0x000122);
+    record_miss(0x000400);
     testing::internal::CaptureStderr();
     EXPECT_EQ(dump_misses(path.c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[exec] 1 new entry points; " + path + " now lists 2\n");
-    EXPECT_EQ(slurp(path), "000122\nC00400\n");
+              "[exec] 1 new entry points; " + path + " now lists 3\n");
+    EXPECT_EQ(slurp(path), "000122\n000400\nC00400\n");
     EXPECT_EQ(entries_in_dir(), 1);  // no temporary file left beside it
+}
+
+// A sign, a line led by another kind of space, or a 0x with no digits is no address.
+TEST_F(exec_stats_test, lines_that_are_not_addresses_are_skipped) {
+    const std::string path = dir + "/odd.txt";
+    write_file(path, "+0001B4\n-100\n\v000200\n\f000300\n\r000400\n0x\n0xg1\n\t0X1f words\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dump_misses(path.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[exec] 0 new entry points; " + path + " now lists 1\n");
+    EXPECT_EQ(slurp(path), "00001F\n");
 }
 
 TEST_F(exec_stats_test, dump_without_file_or_misses_creates_an_empty_list) {
@@ -110,20 +127,101 @@ TEST_F(exec_stats_test, long_lines_and_big_numbers_read_as_the_format_says) {
     EXPECT_EQ(slurp(path), "000000\nABCDEF0\n23456789\n");
 }
 
-// A list that cannot be written leaves the old file whole and says nothing.
-TEST_F(exec_stats_test, failed_dump_keeps_the_old_file) {
-    const std::string blocker = dir + "/list";
-    ASSERT_EQ(mkdir(blocker.c_str(), 0755), 0);  // a directory cannot be replaced by the new list
-    write_file(blocker + "/inside", "kept");
-    record_miss(0x000400);
-    const std::string cases[] = {blocker, dir + "/missing/dir/list.txt"};
-    for (const std::string& path : cases) {
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(dump_misses(path.c_str()), -1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+// Root may write into any directory: only the immutable flag keeps it out of one.
+bool set_immutable(const std::string& path, bool on) {
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+class dump_file_test : public exec_stats_test {
+   protected:
+    void TearDown() override {
+        if (!read_only.empty()) {
+            if (geteuid() == 0) set_immutable(read_only, false);
+            chmod(read_only.c_str(), 0755);
+        }
+        exec_stats_test::TearDown();
     }
-    EXPECT_EQ(slurp(blocker + "/inside"), "kept");
-    EXPECT_EQ(entries_in_dir(), 1);
+    // A directory this process cannot create files in; false where none can be made.
+    bool make_read_only_dir(const std::string& path) {
+        if (mkdir(path.c_str(), 0755) != 0) return false;
+        write_file(path + "/list.txt", "000100\n");
+        read_only = path;
+        if (chmod(path.c_str(), 0555) != 0) return false;
+        return geteuid() != 0 || set_immutable(path, true);
+    }
+    std::string read_only;
+};
+
+// The list is replaced where it lies, through a link, keeping its mode; when it cannot be read or
+// written, one line names it and the old list stays as it was.
+TEST_F(dump_file_test, dump_replaces_the_list_in_place_or_not_at_all) {
+    ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+    write_file(dir + "/real/list.txt", "000100\n");
+    ASSERT_EQ(chmod((dir + "/real/list.txt").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real/list.txt", (dir + "/link.txt").c_str()), 0);
+    write_file(dir + "/private.txt", "000100\n");
+    ASSERT_EQ(chmod((dir + "/private.txt").c_str(), 0600), 0);
+    const bool read_only_dir = make_read_only_dir(dir + "/ro");
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    write_file(dir + "/sub/inside", "kept");
+    // A regular file whose first read fails.
+    ASSERT_EQ(symlink("/proc/self/mem", (dir + "/unreadable.txt").c_str()), 0);
+    record_miss(0x000400);
+
+    struct dump_case {
+        std::string path;
+        int result;
+        std::string err;      // after "error: ", or the whole line on success
+        std::string file;     // whose contents and mode are checked, or empty
+        std::string content;  // what it holds afterwards
+        mode_t mode;
+    };
+    const std::string link = dir + "/link.txt", own = dir + "/private.txt", ro = dir + "/ro/list.txt";
+    const std::string missing = dir + "/missing/list.txt", unreadable = dir + "/unreadable.txt";
+    std::vector<dump_case> cases = {
+        {link, 0, "[exec] 1 new entry points; " + link + " now lists 2\n", dir + "/real/list.txt",
+         "000100\n000400\n", 0640},
+        {own, 0, "[exec] 1 new entry points; " + own + " now lists 2\n", own, "000100\n000400\n", 0600},
+        {missing, -1, "cannot write " + missing, "", "", 0},
+        {unreadable, -1, "cannot read " + unreadable, "", "", 0},
+        {dir + "/sub", -1, dir + "/sub is not a regular file", dir + "/sub/inside", "kept", 0},
+        {"/dev/full", -1, "/dev/full is not a regular file", "", "", 0},
+        {"/dev/zero", -1, "/dev/zero is not a regular file", "", "", 0},
+        {dir + "/fifo", -1, dir + "/fifo is not a regular file", "", "", 0},
+    };
+    if (read_only_dir)
+        cases.insert(cases.begin() + 2, {ro, -1, "cannot write " + ro, ro, "000100\n", 0});
+    else
+        std::printf("note: no directory this process cannot write to; that case is left out\n");
+    for (const dump_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dump_misses(c.path.c_str()), c.result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.result == 0 ? c.err : "error: " + c.err + "\n");
+        if (c.file.empty()) continue;
+        EXPECT_EQ(slurp(c.file), c.content);
+        struct stat st {};
+        ASSERT_EQ(stat(c.file.c_str(), &st), 0);
+        if (c.mode) {
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat(unreadable.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    // No temporary file is left beside a list, written or not.
+    EXPECT_EQ(entries_in_dir(), 7);
+    EXPECT_EQ(std::system(("test $(ls -A '" + dir + "/real' | wc -l) = 1").c_str()), 0);
 }
 
 TEST_F(exec_stats_test, statistics_line) {

@@ -241,6 +241,14 @@ sr_next_1a14:
         moveq   #9, d0
         jmp     0x1900.l
 
+| A main loop that waits with STOP: the STOP is the interpreter's, everything around it has routines.
+        .org    0x1F00
+        moveq   #0, d5
+wait_1f02:
+        stop    #0x2000
+        addq.l  #1, d5
+        bra.s   wait_1f02
+
 | ---- timing corpus: straight runs ending in a JMP ----
         .org    0x2000
         move.l  d0, d1

@@ -1,6 +1,8 @@
 // A deliberately wrong routine in the table: verify mode reports it line by line.
 #include "recompiled/routine_helpers.h"
+#include <sys/wait.h>
 #include <algorithm>
+#include <fstream>
 #include "tests/translator/corpus_fixture.h"
 
 namespace {
@@ -72,6 +74,82 @@ TEST_F(corpus_test, the_miss_list_loop_adds_the_missed_entries) {
                                 " --units 2 --out " + dir + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_NE(read_text(dir + "/entry_table.cpp").find("{0x001E10u,"), std::string::npos);
+}
+
+struct translation {
+    int status;
+    std::string err;
+};
+
+// Runs the corpus's translator on the corpus ROM set with the extra arguments, its output into dir.
+translation translate(const std::string& args, const std::string& dir) {
+    const std::string err = dir + ".err";
+    const std::string command = "timeout 120 " CORPUS_TRANSLATOR " --rom-path " CORPUS_ROMS " --out '" + dir +
+                                "' " + args + " > /dev/null 2> '" + err + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(err)};
+}
+
+std::string temp_dir() {
+    char pattern[] = "/tmp/quarvex_loop_XXXXXX";
+    return mkdtemp(pattern) ? pattern : "";
+}
+
+// A main loop that waits with STOP converges: its STOP, which no routine will serve, is not listed,
+// so the run finds no new entry point and the next translation is the same.
+TEST_F(corpus_test, a_main_loop_that_waits_with_stop_converges) {
+    cpu_state.pc = 0x1F00;
+    for (int wake = 0; wake < 3; wake++) {
+        execute(cpu_clock.cycles + 1000);
+        EXPECT_EQ(cpu_state.stopped, 1);
+        EXPECT_EQ(cpu_state.pc, 0x1F06u);
+        pending_irq = 1;
+        execute(cpu_clock.cycles + 1);  // the handler runs and returns behind the STOP
+        pending_irq = 0;
+    }
+    execute(cpu_clock.cycles + 1000);
+    EXPECT_EQ(cpu_state.d[5], 3u);
+    EXPECT_GT(native_blocks, 0u);
+    EXPECT_EQ(miss_count, 0u);
+
+    const std::string dir = temp_dir();
+    ASSERT_FALSE(dir.empty());
+    const std::string list = dir + "/misses.txt";
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(dump_misses(list.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[exec] 0 new entry points; " + list + " now lists 0\n");
+    const translation again = translate(
+        "--units 8 --misses " CORPUS_ENTRIES " --misses " FORMS_LIST " --misses " + list, dir + "/again");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(read_text(dir + "/again/entry_table.cpp"), read_text(CORPUS_UNITS "/entry_table.cpp"));
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// The translator reads a list by quarvex's rules: what quarvex skips adds no entry point, and a path
+// that is not a regular file ends the translation before anything is read from it.
+TEST_F(corpus_test, the_translator_reads_a_miss_list_as_quarvex_does) {
+    const std::string dir = temp_dir();
+    ASSERT_FALSE(dir.empty());
+    const std::string list = dir + "/odd.txt";
+    std::ofstream(list) << "+001E10\n-1E10\n\v001E10\n\f001E10\n\r001E10\n0x\n";
+    const translation odd = translate("--units 2 --misses " + list, dir + "/odd");
+    ASSERT_EQ(odd.status, 0) << odd.err;
+    const std::string table = read_text(dir + "/odd/entry_table.cpp");
+    EXPECT_EQ(table.find("{0x001E10u,"), std::string::npos);
+    EXPECT_EQ(table.find("{0x000000u,"), std::string::npos);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(dump_misses(list.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[exec] 0 new entry points; " + list + " now lists 0\n");
+
+    const std::string refused[] = {"/dev/zero", dir};
+    for (const std::string& path : refused) {
+        const translation r = translate("--units 2 --misses '" + path + "'", dir + "/refused");
+        EXPECT_EQ(r.status, 1) << path;
+        EXPECT_EQ(r.err, "error: " + path + " is not a regular file\n");
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include "bus/rom_set.h"
 #include "m68k/interp.h"
+#include "recompiled/routine.h"
 #include "tools/translator/translator.h"
 
 namespace {
@@ -95,6 +96,11 @@ flow flow_of(const instruction& in) {
     const m68k_decoded& d = in.d;
     const uint16_t op = in.opcode;
     uint16_t ext = 0;
+    if (left_to_interpreter(d.kind)) {
+        f.translated = false;
+        f.next_is_entry = true;
+        return f;
+    }
     switch (d.kind) {
         case m68k_bcc:
         case m68k_bra:
@@ -152,11 +158,6 @@ flow flow_of(const instruction& in) {
         case m68k_andi_sr:
         case m68k_ori_sr:
         case m68k_eori_sr:
-            f.next_is_entry = true;
-            return f;
-        case m68k_stop:
-        case m68k_reset:
-            f.translated = false;
             f.next_is_entry = true;
             return f;
         case m68k_trapv:

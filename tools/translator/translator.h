@@ -97,6 +97,4 @@ int write_units(const code_plan& plan, const output_options& options);
 
 // ---- the program (translator_main.cpp) ----
 
-// Reads a miss-list file: one hexadecimal address per line, as the executor writes it.
-bool read_miss_list(const char* path, std::vector<uint32_t>& out);
 int translator_main(int argc, char** argv, const game_descriptor& game);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "core/miss_file.h"
 #include "tools/translator/translator.h"
 
 namespace {
@@ -21,30 +22,12 @@ const char usage[] =
     "  --follow N       instructions a routine may hold before it stops copying other routines' code\n"
     "                   (default 400)\n";
 
-bool parse_hex(const char* text, uint32_t* out) {
-    while (*text == ' ' || *text == '\t') text++;
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
-    char* end;
-    const unsigned long long v = std::strtoull(text, &end, 16);
-    if (end == text) return false;
-    *out = static_cast<uint32_t>(v);
+bool add_seed(uint32_t address, void* seeds) {
+    static_cast<std::vector<uint32_t>*>(seeds)->push_back(address);
     return true;
 }
 
 }  // namespace
-
-bool read_miss_list(const char* path, std::vector<uint32_t>& out) {
-    std::FILE* f = std::fopen(path, "r");
-    if (!f) return false;
-    char line[64];
-    // Lines are read 63 characters at a time, as the executor reads its own file back.
-    while (std::fgets(line, sizeof line, f)) {
-        uint32_t a;
-        if (parse_hex(line, &a)) out.push_back(a);
-    }
-    std::fclose(f);
-    return true;
-}
 
 int translator_main(int argc, char** argv, const game_descriptor& game) {
     const char* rom_path = "roms";
@@ -73,7 +56,7 @@ int translator_main(int argc, char** argv, const game_descriptor& game) {
             miss_files.push_back(argv[++i]);
         } else if (!std::strcmp(a, "--entry") && has_value) {
             uint32_t v;
-            if (!parse_hex(argv[++i], &v)) {
+            if (!parse_miss_line(argv[++i], &v)) {
                 std::fprintf(stderr, "error: --entry wants a hexadecimal address, not %s\n", argv[i]);
                 return 2;
             }
@@ -107,8 +90,9 @@ int translator_main(int argc, char** argv, const game_descriptor& game) {
     }
     for (const char* path : miss_files) {
         // A miss list that does not exist yet is an empty one: the first run has none.
-        if (!read_miss_list(path, seeds))
-            std::fprintf(stderr, "warning: no miss list %s, going on without\n", path);
+        const int read = read_miss_file(path, add_seed, &seeds);
+        if (read < 0) return 1;
+        if (read == 1) std::fprintf(stderr, "warning: no miss list %s, going on without\n", path);
     }
 
     const code_plan plan = find_code(seeds, follow);
