@@ -1,8 +1,7 @@
 // Loading the game's and the system's ROM files into their images.
 #include "bus/rom_set.h"
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
+#include "bus/regular_file.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,21 +15,15 @@ enum class read_result { ok, reported, unread };
 uint8_t* read_file(const char* directory, const char* name, uint64_t* size_out, char* path,
                    read_result* result) {
     std::snprintf(path, 1024, "%s/%s", directory, name);
-    // Without blocking: a FIFO with no writer would otherwise hold the start-up in the open.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    open_failure failure;
+    FILE* file = open_regular_file(path, "rb", &failure);
+    if (failure == open_failure::cannot_open) {
         std::fprintf(stderr, "error: cannot open %s\n", path);
         *result = read_result::reported;
         return nullptr;
     }
     *result = read_result::unread;
-    // A directory, FIFO or device opens for reading but has no length to read.
-    struct stat info;
-    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
-    if (!file) {
-        close(fd);
-        return nullptr;
-    }
+    if (!file) return nullptr;
     if (fseeko(file, 0, SEEK_END) != 0) {
         std::fclose(file);
         return nullptr;

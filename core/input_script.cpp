@@ -1,8 +1,6 @@
 // Scripted input: button presses by frame number, read once and merged into every frame's input.
 #include "core/input_script.h"
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "bus/regular_file.h"
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -109,18 +107,11 @@ void apply_button(const button_entry& b, input_state* s) {
 }  // namespace
 
 int read_input_script(const char* path) {
-    // Without blocking, so that a FIFO with no writer is refused instead of waited for.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        std::fprintf(stderr, "error: cannot open %s\n", path);
-        return 1;
-    }
-    // A directory or a device would read as an empty script, or as one without end.
-    struct stat info;
-    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "r") : nullptr;
+    open_failure failure;
+    FILE* file = open_regular_file(path, "r", &failure);
     if (!file) {
-        std::fprintf(stderr, "error: cannot read %s\n", path);
-        close(fd);
+        std::fprintf(stderr, "error: cannot %s %s\n", failure == open_failure::cannot_open ? "open" : "read",
+                     path);
         return 1;
     }
     char line[256];

@@ -1,6 +1,7 @@
 // The miss-list file: one hexadecimal address per line. quarvex reads and replaces it, the translator
 // reads it; both read it by the same rules.
 #include "core/miss_file.h"
+#include "bus/regular_file.h"
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -61,18 +62,11 @@ bool parse_miss_line(const char* p, uint32_t* out) {
 }
 
 int read_miss_file(const char* path, bool (*add)(uint32_t address, void* context), void* context) {
-    // Looked at before it is opened: a FIFO would block the open, a device would never end.
-    struct stat st;
-    if (stat(path, &st) != 0) return errno == ENOENT ? 1 : cannot("read", path);
-    if (!S_ISREG(st.st_mode)) return not_regular(path);
-    // Not blocking, and looked at again, in case something else took the name since.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return cannot("read", path);
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    std::FILE* f = regular ? fdopen(fd, "r") : nullptr;
+    open_failure failure;
+    std::FILE* f = open_regular_file(path, "r", &failure);
     if (!f) {
-        close(fd);
-        return regular ? cannot("read", path) : not_regular(path);
+        if (failure == open_failure::cannot_open && errno == ENOENT) return 1;
+        return failure == open_failure::not_regular ? not_regular(path) : cannot("read", path);
     }
     int result = 0;
     char line[64];
