@@ -53,7 +53,8 @@ bool link_target(const char* path, std::string* out) {
 
 bool parse_miss_line(const char* p, uint32_t* out) {
     while (*p == ' ' || *p == '\t') p++;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
+    // "0x" without digits after it is the number 0, read as far as its digits go.
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hex_digit(p[2]) >= 0) p += 2;
     if (hex_digit(*p) < 0) return false;
     uint32_t value = 0;
     for (int d; (d = hex_digit(*p)) >= 0; p++) value = value << 4 | static_cast<uint32_t>(d);

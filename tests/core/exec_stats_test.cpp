@@ -94,15 +94,15 @@ TEST_F(exec_stats_test, dump_merges_sorts_and_drops_duplicates) {
     EXPECT_EQ(entries_in_dir(), 1);  // no temporary file left beside it
 }
 
-// A sign, a line led by another kind of space, or a 0x with no digits is no address.
+// A sign or a line led by another kind of space is no address; a 0x with no digits after it is 0.
 TEST_F(exec_stats_test, lines_that_are_not_addresses_are_skipped) {
     const std::string path = dir + "/odd.txt";
     write_file(path, "+0001B4\n-100\n\v000200\n\f000300\n\r000400\n0x\n0xg1\n\t0X1f words\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(dump_misses(path.c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[exec] 0 new entry points; " + path + " now lists 1\n");
-    EXPECT_EQ(slurp(path), "00001F\n");
+              "[exec] 0 new entry points; " + path + " now lists 2\n");
+    EXPECT_EQ(slurp(path), "000000\n00001F\n");
 }
 
 TEST_F(exec_stats_test, dump_without_file_or_misses_creates_an_empty_list) {

@@ -137,11 +137,11 @@ TEST_F(corpus_test, the_translator_reads_a_miss_list_as_quarvex_does) {
     ASSERT_EQ(odd.status, 0) << odd.err;
     const std::string table = read_text(dir + "/odd/entry_table.cpp");
     EXPECT_EQ(table.find("{0x001E10u,"), std::string::npos);
-    EXPECT_EQ(table.find("{0x000000u,"), std::string::npos);
     testing::internal::CaptureStderr();
     ASSERT_EQ(dump_misses(list.c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[exec] 0 new entry points; " + list + " now lists 0\n");
+              "[exec] 0 new entry points; " + list + " now lists 1\n");
+    EXPECT_EQ(read_text(list), "000000\n");
 
     const std::string refused[] = {"/dev/zero", dir};
     for (const std::string& path : refused) {
