@@ -108,7 +108,7 @@ void apply_button(const button_entry& b, input_state* s) {
 
 int read_input_script(const char* path) {
     open_failure failure;
-    FILE* file = open_regular_file(path, "r", &failure);
+    FILE* file = open_file_or_pipe(path, "r", &failure);
     if (!file) {
         std::fprintf(stderr, "error: cannot %s %s\n", failure == open_failure::cannot_open ? "open" : "read",
                      path);

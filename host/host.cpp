@@ -1,6 +1,9 @@
 #include "host/host.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "host/audio_out.h"
 #include "host/host_state.h"
@@ -11,7 +14,23 @@
 
 host_record host_state;
 
-void host_preinit() { install_signal_handlers(); }
+// A standard descriptor closed at start would be handed to the first file opened (the WAV file, say),
+// and every later line on standard error would then be written into that file.
+static void fill_closed_standard_descriptors() {
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null_fd >= 0 && null_fd != fd) {
+            dup2(null_fd, fd);
+            close(null_fd);
+        }
+    }
+}
+
+void host_preinit() {
+    fill_closed_standard_descriptors();
+    install_signal_handlers();
+}
 
 int host_init(const char* title, int64_t scale, int fullscreen, int headless, const char* record_path) {
     host_state.headless = headless ? 1 : 0;

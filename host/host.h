@@ -4,7 +4,8 @@
 #include "core/input_state.h"
 #include "sound/audio_frame.h"
 
-// Before anything else: SIGPIPE ignored, SIGINT and SIGTERM turned into a stop (host_present answers 0).
+// Before anything else: closed standard descriptors opened on /dev/null, SIGPIPE ignored, SIGINT, SIGTERM
+// and SIGHUP turned into a stop (host_present answers 0).
 void host_preinit();
 int host_init(const char* title, int64_t scale, int fullscreen, int headless, const char* record_path);
 void set_mute();

@@ -55,6 +55,10 @@ int record_start(const char* path) {
         signal(SIGPIPE, SIG_DFL);
         // A group of its own: Ctrl-C at the terminal stops us, and we then end the recording properly.
         setpgid(0, 0);
+        // Out of the terminal's foreground group, its error line would stop it under "stty tostop",
+        // and we would wait on the full pipe for ever.
+        signal(SIGTTOU, SIG_IGN);
+        signal(SIGTTIN, SIG_IGN);
         int ok = data[0] == 0 ? fcntl(0, F_SETFD, 0) == 0 : dup2(data[0], 0) == 0;
         if (ok) execvp(argv[0], const_cast<char* const*>(argv));
         int err = errno;

@@ -22,9 +22,11 @@ void install_signal_handlers() {
     action.sa_handler = on_stop_signal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    // Installed before SDL starts, which then leaves these two alone.
+    // Installed before SDL starts, which then leaves SIGINT and SIGTERM alone. SIGHUP comes when the
+    // terminal closes: the run's files are still finished.
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 int stop_requested() { return stop_signal != 0; }

@@ -2,7 +2,8 @@
 // run through its normal shutdown.
 #pragma once
 
-// SIGPIPE ignored; the first SIGINT or SIGTERM asks for a stop, a second one ends the process at once.
+// SIGPIPE ignored; the first SIGINT, SIGTERM or SIGHUP asks for a stop, a second one ends the process at
+// once.
 void install_signal_handlers();
 // 1 once a stop has been asked for.
 int stop_requested();

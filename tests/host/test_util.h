@@ -95,13 +95,15 @@ inline bool program_on_path(const char* name) {
 }
 
 // A stand-in encoder first on PATH: it keeps its arguments (NUL-separated) and its standard input.
-// Modes: quit at once, fail after reading, linger (sleep on after reading, its pid in "pid").
+// Modes: quit at once, fail after reading, complain (an error line on standard error, then fail without
+// reading), linger (sleep on after reading, its pid in "pid").
 inline const char* stand_in_script =
     "#!/bin/sh\n"
     "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$STAND_IN_DIR/args\"\n"
     "case \"$STAND_IN_MODE\" in\n"
     "  quit) exec 0<&-; exit 0 ;;\n"
     "  fail) cat > \"$STAND_IN_DIR/stdin\"; exit 3 ;;\n"
+    "  complain) echo \"$STAND_IN_DIR: cannot open the output\" >&2; exit 1 ;;\n"
     "  linger) cat > \"$STAND_IN_DIR/stdin\"; echo $$ > \"$STAND_IN_DIR/pid\"; exec sleep 60 ;;\n"
     "  *) cat > \"$STAND_IN_DIR/stdin\" ;;\n"
     "esac\n";
