@@ -166,6 +166,9 @@ int miss_compare(const void* a, const void* b) {
 
 int dump_misses(const char* path) {
     value_list list{nullptr, 0, 0};
+    // Held from the read through the replacement, so that a run ending beside this one merges into
+    // our result instead of overwriting it.
+    const int lock = lock_miss_file(path);
     // A list that cannot be read is left as it is: rewriting it would lose what it held.
     bool ok = read_miss_file(path, add_value, &list) >= 0;
     const size_t listed = sort_distinct(list.values, list.count);
@@ -175,6 +178,7 @@ int dump_misses(const char* path) {
         list.count = sort_distinct(list.values, list.count);
         ok = write_miss_file(path, list.values, list.count) == 0;
     }
+    unlock_miss_file(lock);
     std::free(list.values);
     if (!ok) return -1;
     std::fprintf(stderr, "[exec] %zu new entry points; %s now lists %zu\n", list.count - listed, path,

@@ -3,6 +3,7 @@
 #include "core/miss_file.h"
 #include "bus/regular_file.h"
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,12 +80,35 @@ int read_miss_file(const char* path, bool (*add)(uint32_t address, void* context
     return result;
 }
 
+int lock_miss_file(const char* path) {
+    std::string target;
+    if (!link_target(path, &target)) return -1;
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int locked;
+    do locked = flock(fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void unlock_miss_file(int lock) {
+    if (lock >= 0) close(lock);
+}
+
 int write_miss_file(const char* path, const uint32_t* values, size_t count) {
     std::string target;
     if (!link_target(path, &target)) return cannot("write", path);
     struct stat st;
     mode_t mode;
     if (stat(target.c_str(), &st) == 0) {
+        // Replacing it through the directory would get round its mode.
+        if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return cannot("write", path);
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);

@@ -2,14 +2,19 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+#include "core/miss_file.h"
 #include "core_fixture.h"
 
 namespace {
@@ -222,6 +227,104 @@ TEST_F(dump_file_test, dump_replaces_the_list_in_place_or_not_at_all) {
     // No temporary file is left beside a list, written or not.
     EXPECT_EQ(entries_in_dir(), 7);
     EXPECT_EQ(std::system(("test $(ls -A '" + dir + "/real' | wc -l) = 1").c_str()), 0);
+}
+
+// Runs body in a child process, its standard error collected into *err; the child's exit status.
+// Starts body in a child process whose standard error goes to *err_fd's pipe.
+template <class F>
+pid_t start_child(F body, int* err_fd) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 2);
+        _exit(body());
+    }
+    close(fds[1]);
+    *err_fd = fds[0];
+    return pid;
+}
+
+// Waits for the child, its standard error collected into *err; its exit status.
+int finish_child(pid_t pid, int err_fd, std::string* err) {
+    char buf[512];
+    for (ssize_t n; (n = read(err_fd, buf, sizeof buf)) > 0;) err->append(buf, size_t(n));
+    close(err_fd);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// A list the user may not write is not replaced behind its back, although its directory may be written.
+TEST_F(dump_file_test, read_only_list_is_left_alone) {
+    const std::string list = dir + "/list.txt";
+    write_file(list, "000100\n");
+    ASSERT_EQ(chmod(list.c_str(), 0444), 0);
+    record_miss(0x000400);
+    // Root may write any file, so as root the dump runs as the ordinary user nobody, who owns both.
+    const passwd* nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (geteuid() == 0) {
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(chown(list.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    int err_fd = -1;
+    const pid_t pid = start_child(
+        [&] {
+            if (nobody && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) return 9;
+            return dump_misses(list.c_str()) == -1 ? 1 : 0;
+        },
+        &err_fd);
+    std::string err;
+    EXPECT_EQ(finish_child(pid, err_fd, &err), 1);
+    EXPECT_EQ(err, "error: cannot write " + list + "\n");
+    EXPECT_EQ(slurp(list), "000100\n");
+    struct stat st {};
+    ASSERT_EQ(stat(list.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(entries_in_dir(), 1);
+}
+
+// A run holding the list's lock has read the list and is about to replace it: a dump beside it waits
+// and merges into that run's result, so neither run's entries are lost.
+TEST_F(dump_file_test, dump_waits_for_a_run_merging_into_the_same_list) {
+    const std::string list = dir + "/list.txt";
+    write_file(list, "000100\n");
+    record_miss(0x000400);
+    int locked[2], go[2];
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(go), 0);
+    std::fflush(nullptr);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int lock = lock_miss_file(list.c_str());
+        char c = lock >= 0 ? 'L' : '-';
+        if (write(locked[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(2);
+        // What it read before the dump began, with its own entry added.
+        const uint32_t values[] = {0x000100, 0x000A00};
+        const int written = write_miss_file(list.c_str(), values, 2);
+        unlock_miss_file(lock);
+        _exit(written == 0 ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(locked[0], &c, 1), 1);
+    ASSERT_EQ(c, 'L');
+    int err_fd = -1;
+    const pid_t dumper = start_child([&] { return dump_misses(list.c_str()) == 0 ? 0 : 1; }, &err_fd);
+    // Unlocked, the dump is over well within this time and the holder's replacement then loses its entry.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    std::string err;
+    const int dump_status = finish_child(dumper, err_fd, &err);
+    int st = 0;
+    waitpid(holder, &st, 0);
+    for (int fd : {locked[0], locked[1], go[0], go[1]}) close(fd);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_EQ(dump_status, 0);
+    EXPECT_EQ(err, "[exec] 1 new entry points; " + list + " now lists 3\n");
+    EXPECT_EQ(slurp(list), "000100\n000400\n000A00\n");
 }
 
 TEST_F(exec_stats_test, statistics_line) {
