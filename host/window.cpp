@@ -24,12 +24,11 @@ int sdl_init(const char* title, int64_t requested_scale, int fullscreen) {
     }
     host_state.sdl_started = 1;
     host_state.fullscreen = fullscreen ? 1 : 0;
-    if (host_state.fullscreen)
-        host_state.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0,
-                                             SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE);
-    else
-        host_state.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                             scale * 320, scale * 224, SDL_WINDOW_RESIZABLE);
+    // A fullscreen window gets the windowed size too: it is the size SDL restores when F11 leaves fullscreen.
+    uint32_t flags = SDL_WINDOW_RESIZABLE;
+    if (host_state.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    host_state.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * 320,
+                                         scale * 224, flags);
     if (!host_state.window) {
         fprintf(stderr, "error: SDL_CreateWindow: %s\n", SDL_GetError());
         return -1;

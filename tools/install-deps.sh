@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need, where they are missing.
 set -euo pipefail
 packages=(cmake g++ make python3 libgtest-dev libsdl2-dev libz80ex-dev binutils-m68k-linux-gnu
-          gcc-m68k-linux-gnu z80asm ffmpeg xvfb xauth xdotool strace)
+          gcc-m68k-linux-gnu z80asm ffmpeg xvfb xauth xdotool openbox strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")

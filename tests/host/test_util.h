@@ -1,4 +1,4 @@
-// Small helpers shared by the host tests: temporary folders, files, child processes, Xvfb.
+// Small helpers shared by the host tests: temporary folders, files, child processes, Xvfb, Openbox.
 #pragma once
 #include <cerrno>
 #include <csignal>
@@ -186,4 +186,57 @@ struct xvfb_server {
         pid = 0;
     }
     ~xvfb_server() { stop(); }
+};
+
+// Openbox on the display an xvfb_server set, with its configuration and log in a folder of its own.
+struct openbox_wm {
+    pid_t pid = 0;
+    std::string dir;
+
+    bool start() {
+        if (!program_on_path("openbox")) return false;
+        dir = make_temp_dir();
+        if (dir.empty()) return false;
+        const std::string ready = dir + "/ready";
+        const std::string home = "HOME=" + dir, config = "XDG_CONFIG_HOME=" + dir,
+                          cache = "XDG_CACHE_HOME=" + dir, data = "XDG_DATA_HOME=" + dir,
+                          startup = "touch " + ready;
+        pid = fork();
+        if (pid < 0) {
+            pid = 0;
+            stop();
+            return false;
+        }
+        if (pid == 0) {
+            int devnull = open("/dev/null", O_RDWR);
+            if (devnull >= 0) {
+                dup2(devnull, 0);
+                dup2(devnull, 1);
+                dup2(devnull, 2);
+            }
+            execlp("env", "env", home.c_str(), config.c_str(), cache.c_str(), data.c_str(), "openbox",
+                   "--sm-disable", "--startup", startup.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        // Openbox runs its startup command once it manages the screen.
+        for (int k = 0; k < 500; k++) {
+            if (file_exists(ready)) return true;
+            if (waitpid(pid, nullptr, WNOHANG) == pid) pid = 0;
+            if (pid == 0) break;
+            usleep(10000);
+        }
+        stop();
+        return false;
+    }
+
+    void stop() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = 0;
+        if (!dir.empty()) remove_tree(dir);
+        dir.clear();
+    }
+    ~openbox_wm() { stop(); }
 };

@@ -149,6 +149,41 @@ TEST_F(xvfb_window, xdotool_keys_reach_the_input) {
     EXPECT_EQ(host_shutdown(), 0);
 }
 
+// Under a window manager, F11 from a fullscreen start gives the window a windowed start would have.
+TEST_F(xvfb_window, f11_from_fullscreen_start_gives_the_windowed_size) {
+    if (!program_on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    openbox_wm wm;
+    if (!wm.start()) GTEST_SKIP() << "openbox is not available, window manager test skipped";
+    const struct { int scale, w, h; } cases[] = {{3, 960, 672}, {2, 640, 448}};
+    auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        ASSERT_EQ(host_init("quarvex fullscreen", c.scale, 1, 0, nullptr), 0);
+        [&] {
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            ASSERT_TRUE(SDL_GetWindowWMInfo(host_state.window, &info));
+            std::string id = std::to_string((unsigned long)info.info.x11.window);
+            input_state in = {};
+            host_present(nullptr, &in);
+            ASSERT_EQ(run_program({"xdotool", "windowactivate", "--sync", id}), 0);
+            ASSERT_EQ(run_program({"xdotool", "key", "F11"}), 0);
+            int w = 0, h = 0;
+            for (int k = 0; k < 300 && !(host_state.fullscreen == 0 && w == c.w && h == c.h); k++) {
+                ASSERT_EQ(host_present(nullptr, &in), 1);
+                SDL_GetWindowSize(host_state.window, &w, &h);
+            }
+            EXPECT_EQ(host_state.fullscreen, 0);
+            EXPECT_EQ(size(w, h), size(c.w, c.h));
+            // What the X server holds, not only what SDL was told.
+            std::string geometry;
+            ASSERT_EQ(run_program({"xdotool", "getwindowgeometry", id}, &geometry), 0);
+            EXPECT_NE(geometry.find("Geometry: " + size(c.w, c.h) + "\n"), std::string::npos) << geometry;
+        }();
+        EXPECT_EQ(host_shutdown(), 0);
+    }
+}
+
 // With a window and an audio device, --mute keeps sound off the device but not out of the WAV file.
 TEST_F(xvfb_window, mute_changes_the_device_not_the_wav) {
     std::string dir = make_temp_dir();
