@@ -11,6 +11,14 @@
 
 namespace {
 
+// The X window id of the host's window, as xdotool takes it; empty when SDL cannot tell.
+std::string x11_window_id() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(host_state.window, &info)) return "";
+    return std::to_string((unsigned long)info.info.x11.window);
+}
+
 TEST(window, failure_to_open_ends_the_encoder) {
     stand_in fake;
     setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -109,10 +117,8 @@ TEST_F(xvfb_window, no_trace_without_the_variable) {
 TEST_F(xvfb_window, xdotool_keys_reach_the_input) {
     if (!program_on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_EQ(host_init("quarvex keys", 1, 0, 0, nullptr), 0);
-    SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(host_state.window, &wm));
-    std::string id = std::to_string((unsigned long)wm.info.x11.window);
+    const std::string id = x11_window_id();
+    ASSERT_FALSE(id.empty());
     input_state in = {};
     host_present(nullptr, &in);
     ASSERT_EQ(run_program({"xdotool", "windowfocus", "--sync", id}), 0);
@@ -160,10 +166,8 @@ TEST_F(xvfb_window, f11_from_fullscreen_start_gives_the_windowed_size) {
         SCOPED_TRACE(c.scale);
         ASSERT_EQ(host_init("quarvex fullscreen", c.scale, 1, 0, nullptr), 0);
         [&] {
-            SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            ASSERT_TRUE(SDL_GetWindowWMInfo(host_state.window, &info));
-            std::string id = std::to_string((unsigned long)info.info.x11.window);
+            const std::string id = x11_window_id();
+            ASSERT_FALSE(id.empty());
             input_state in = {};
             host_present(nullptr, &in);
             ASSERT_EQ(run_program({"xdotool", "windowactivate", "--sync", id}), 0);
