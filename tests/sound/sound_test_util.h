@@ -69,6 +69,7 @@ inline void run_z80(int64_t z80_cycles) {
 // Boots the board at time 0 with the images given; select as for sound_select_rom.
 inline void boot_board(const std::vector<uint8_t>& bios, const std::vector<uint8_t>& cart, int select) {
     cpu_clock.cycles = 0;
+    sound_board.traced_commands = 0;  // the 400-line budget lasts the process; sound_init keeps it
     sound_init(cart.empty() ? nullptr : cart.data(), cart.size(), bios.empty() ? nullptr : bios.data(),
                nullptr, nullptr, 0, bios.size());
     sound_select_rom(select);

@@ -2,6 +2,7 @@
 // and executor, and the corpus's recompiled routines in the executor's table.
 #pragma once
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@ class corpus_test : public ::testing::Test {
         uint64_t size = 0;
         system_rom = read_rom_file(CORPUS_ROMS, "bios-e.rom", &size);
         if (system_rom && size >= system_rom_bytes) swap_bytes16(system_rom, system_rom_bytes);
+    }
+    // A derived suite runs SetUpTestSuite again, so each suite frees what it loaded.
+    static void TearDownTestSuite() {
+        std::free(prom);
+        std::free(system_rom);
+        prom = system_rom = nullptr;
     }
 
     void SetUp() override {

@@ -22,6 +22,7 @@ class video_regs_test : public ::testing::Test {
    protected:
     void SetUp() override {
         video_regs_reset();
+        select_palette_bank(0);  // the bank survives the reset, as the palette does
         pending_irq = 0;
         cpu_clock.cycles = 1000;
         cpu_clock.run_target = INT64_MAX;
