@@ -88,9 +88,11 @@ TEST(miss_list_run, two_runs_at_once_keep_both_runs_entries) {
     std::ofstream(list, std::ios::binary) << converged.substr(0, at) + converged.substr(at + banked.size());
     const std::string demo = "'" QUARVEX_DEMO_BIN "' --rom-path '" DEMO_ROM_DIR "' --headless --mute ";
 
+    // LeakSanitizer cannot run under ptrace (the sanitizer build).
     const std::string run_a =
-        "strace -f -qq -o /dev/null -e inject=rename,renameat,renameat2:delay_enter=3000000 " + demo +
-        "--interp --frames 1 --dump-misses '" + list + "' 2>'" + dir + "/a.txt'";
+        "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null "
+        "-e inject=rename,renameat,renameat2:delay_enter=3000000 " +
+        demo + "--interp --frames 1 --dump-misses '" + list + "' 2>'" + dir + "/a.txt'";
     std::fflush(nullptr);
     const pid_t a = fork();
     if (a == 0) {
