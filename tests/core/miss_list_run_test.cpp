@@ -1,12 +1,13 @@
 // The miss-list loop as a maintainer runs it: quarvex-demo with --dump-misses on the demo cartridge,
 // whose list is converged.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -81,7 +82,7 @@ TEST(miss_list_run, two_runs_at_once_keep_both_runs_entries) {
     char pattern[] = "/tmp/quarvex_loop_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern, lists = dir + "/lists", list = lists + "/misses.txt";
-    ASSERT_EQ(std::system(("mkdir '" + lists + "'").c_str()), 0);
+    ASSERT_EQ(mkdir(lists.c_str(), 0755), 0);
     const std::string converged = slurp(DEMO_MISSES), banked = "200100\n";
     const size_t at = converged.find(banked);
     ASSERT_NE(at, std::string::npos);
